@@ -1,0 +1,92 @@
+// The calculator's one state record, its sixteen captions, the ports to the outside world,
+// and Calc, which binds the three together for every operation.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/amount.h"
+
+namespace tallimo {
+
+// A flag holds 0 (off) or -1 (on).
+using Flag = std::int16_t;
+inline constexpr Flag kOn = -1;
+inline constexpr Flag kOff = 0;
+
+inline constexpr int kLineCells = 20;  // cells of the edited line
+inline constexpr int kTapeRows = 100;  // rows of the tape
+inline constexpr int kSlots = 7;       // rows shown in the window
+inline constexpr int kTokens = 20;     // entries of the evaluator's token table
+
+// All working data of the calculator. Operations read and write the fields directly;
+// keeping the invariants below is each operation's own duty.
+//   0 <= CurPos <= EqaLen <= 20, CurPos <= 19
+//   EqaLen > 0: CurEqa is cells 0..EqaLen-1;  EqaLen == 0: CurEqa is "" or the marker "0"
+//   TopRow <= CurRow <= TopRow + 6;  -1 <= LastRow <= 99;  CurRow <= min(LastRow + 1, 99)
+//   TotalAmt is the sum of RowAns[0..LastRow] (taken unchanged from the data file at start)
+struct State {
+    std::int16_t CurPos = 0;
+    std::int16_t EqaLen = 0;
+    std::int16_t TopRow = 0;
+    std::int16_t CurRow = 0;
+    std::int16_t SubTop = 0;
+    std::int16_t LastRow = 0;  // set from the data file at start
+    std::array<char, kLineCells> EqaChr{};
+    std::string CurEqa;
+    std::array<std::string, kTapeRows> RowEqa;
+    Amount CurAns;
+    std::array<Amount, kTapeRows> RowAns{};
+    std::string TaxRate;  // a fraction as the tax row's equation writes it: ".05"
+    Amount TotalAmt;
+    Amount SubAmt;
+    Flag ErrFlag = kOff;
+    Flag Reading = kOff;
+    Flag SubMode = kOff;
+    Flag StopReq = kOff;
+    std::string WavDir;    // voice folder, ending in a separator
+    std::string DataPath;  // the data file
+    std::array<std::string, kTokens> TokOp;
+    std::array<double, kTokens> TokVal{};
+
+    // The line counts as empty when it has no cells in use, or when it holds the single
+    // character 0 with the cursor standing on it.
+    bool LineIsEmpty() const { return EqaLen == 0 || (CurEqa == "0" && CurPos == 0); }
+};
+
+// The sixteen captions: what the user sees. Operations write them; nothing reads them back.
+struct Labels {
+    std::array<std::string, kSlots> EqaWin;
+    std::array<std::string, kSlots> AnsWin;
+    std::string TotalWin;
+    std::string TotalWin0 = "Total         ";
+};
+
+// The only way out of the core. The window supplies the real services, tests a fake.
+class Ports {
+public:
+    virtual ~Ports() = default;
+    // Plays the WAV file at path and returns when it has ended. Runs no window events.
+    virtual void PlaySample(const std::string& path) = 0;
+    // The system's short warning sound.
+    virtual void Beep() = 0;
+    // Lets pending window events run (after pushing every changed caption to the screen).
+    virtual void PumpEvents() = 0;
+    // Clears the clipboard and puts text on it.
+    virtual void SetClipboard(const std::string& text) = 0;
+};
+
+// What every operation works on: the state record, the captions and the ports.
+struct Calc : State, Labels {
+    explicit Calc(Ports& ports) : Io(ports) {}
+    Ports& Io;
+};
+
+// Plays "err.wav" from the voice folder to its end; lets no events run.
+void ErrSound(Calc& c);
+// The system beep.
+void Beep(Calc& c);
+
+}  // namespace tallimo

@@ -1,0 +1,38 @@
+// The edited line of at most twenty cells, its cursor and its caption.
+#pragma once
+
+#include "core/state.h"
+
+namespace tallimo {
+
+// Writes ch at the cursor (extending the line when the cursor is after the end) and moves
+// the cursor on; at the 20th cell the cursor stays and the beep sounds. Does not redraw.
+void PutChar(Calc& c, char ch);
+
+// Draws the line with its cursor mark in the current row's equation label.
+void ShowEqa(Calc& c);
+
+// Enters a digit, ".", blank, "(" or ")" (codes 48-57, 46, 32, 40, 41). Always accepted.
+void PutKey(Calc& c, int code);
+
+// Enters "+" or "-" always; "*" or "/" unless the cursor is at the start of the line or just
+// after an operator, which plays the error sample and changes nothing.
+void PutOp(Calc& c, int code);
+
+// Move the cursor one position along the ring of positions and redraw; nothing on an empty line.
+void CursorRight(Calc& c);
+void CursorLeft(Calc& c);
+
+// Removes the character before the cursor; nothing with the cursor on the first cell.
+void BackSpace(Calc& c);
+
+// Empties the line to the marker "0" and shows " ==".
+void ClearLine(Calc& c);
+
+// Removes the character under the cursor (line of at least two, cursor on a character).
+void DeleteChar(Calc& c);
+
+// Opens a blank under the cursor (cursor on a character); refused on a full line.
+void InsertBlank(Calc& c);
+
+}  // namespace tallimo

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing the calculator need.
+# Installs nothing when they are all present. Pass --voice to add the tools that
+# regenerate the voice samples, --desktop for the Xvfb screenshot tools.
+set -euo pipefail
+
+pkgs=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+      clang-format-14 qt6-base-dev qt6-qpa-plugins libgl-dev libsndfile1-dev libasound2-dev
+      libgtest-dev fonts-liberation2 fontconfig)
+for arg in "$@"; do
+    case "$arg" in
+        --voice) pkgs+=(espeak-ng sox) ;;
+        --desktop) pkgs+=(xvfb xdotool imagemagick x11-utils) ;;
+    esac
+done
+
+missing=()
+for p in "${pkgs[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
