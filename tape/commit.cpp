@@ -1,12 +1,128 @@
-// PLACEHOLDER: to be written by its owner.
+// The tape's core: committing the edited line into its row with the running total kept, the
+// move one row down, and drawing the seven slots from the tape.
 #include "tape/commit.h"
+
+#include <cassert>
+
+#include "core/amount.h"
+#include "editor/editor.h"
+#include "eval/eval.h"
+#include "tape/subtotal.h"
 
 namespace tallimo {
 
-void CommitRow(Calc&) {}
-void RowDown(Calc&) {}
-void ShowRow(Calc&, int) {}
-void ShowCurRow(Calc&) {}
-void ShowAll(Calc&) {}
+namespace {
+
+// The editor's picture of an empty line, whichever of its two texts it holds.
+constexpr const char* kEmptyLineCaption = " ==";
+
+}  // namespace
+
+void CommitRow(Calc& c) {
+    c.ErrFlag = kOff;
+    const bool new_row = c.CurRow > c.LastRow;
+    if (new_row) {
+        if (c.LineIsEmpty()) return;
+    } else if (c.CurEqa == c.RowEqa.at(c.CurRow)) {
+        // Unchanged: neither re-evaluated nor re-stored, so a stored answer that differs from
+        // what its equation would give today survives.
+        return;
+    }
+
+    CheckEqa(c);
+    if (c.ErrFlag == kOn) return;  // the check has played the error sample
+
+    // Both limits are tested before anything is stored, so a refusal leaves tape and captions
+    // exactly as they were.
+    const Amount old_answer = new_row ? Amount{} : c.RowAns.at(c.CurRow);
+    const Amount new_total = c.TotalAmt - old_answer + c.CurAns;
+    if (!InRange(c.CurAns) || !InRange(new_total)) {
+        c.ErrFlag = kOn;
+        ErrSound(c);
+        return;
+    }
+
+    // A line with no cells in use is stored as the empty-row marker, never as "".
+    c.RowEqa.at(c.CurRow) = c.EqaLen == 0 ? std::string("0") : c.CurEqa;
+    c.RowAns.at(c.CurRow) = c.CurAns;
+    c.TotalAmt = new_total;
+    if (new_row) c.LastRow = c.CurRow;
+    c.TotalWin = FormatAmount(c.TotalAmt);
+}
+
+void RowDown(Calc& c) {
+    if (c.Reading == kOn) {
+        c.StopReq = kOn;
+        return;
+    }
+    if (c.CurRow > c.LastRow && c.LineIsEmpty()) return;  // nothing below the new row
+    if (c.CurRow == kTapeRows - 1) {
+        // Row 99 has no row below it; its line is stored only by leaving it upwards.
+        ErrSound(c);
+        return;
+    }
+    CommitRow(c);
+    if (c.ErrFlag == kOn) return;
+
+    ++c.CurRow;
+    if (c.CurRow > c.TopRow + kSlots - 1) {
+        // Scroll by one: every slot but the new current one (slot 6) shows a different row.
+        ++c.TopRow;
+        for (int slot = 0; slot < kSlots - 1; ++slot) ShowRow(c, slot);
+    } else {
+        ShowRow(c, c.CurRow - 1 - c.TopRow);
+    }
+    ShowCurRow(c);
+    if (c.SubMode == kOn) ShowSubtotal(c);
+}
+
+void ShowRow(Calc& c, int slot) {
+    assert(slot >= 0 && slot < kSlots);
+    const int row = c.TopRow + slot;  // may pass row 99 when the window reaches past the end
+    if (row > c.LastRow) {
+        c.EqaWin.at(slot) = "";
+        c.AnsWin.at(slot) = BlankAns();
+        return;
+    }
+    c.EqaWin.at(slot) = " " + c.RowEqa.at(row);
+    c.AnsWin.at(slot) = FormatAmount(c.RowAns.at(row));
+}
+
+void ShowCurRow(Calc& c) {
+    const int slot = c.CurRow - c.TopRow;
+    assert(slot >= 0 && slot < kSlots);
+    if (c.CurRow > c.LastRow) {
+        // The new row starts from the empty text, not the marker.
+        c.EqaLen = 0;
+        c.CurPos = 0;
+        c.CurEqa = "";
+        c.EqaWin.at(slot) = kEmptyLineCaption;
+        c.AnsWin.at(slot) = BlankAns();
+        return;
+    }
+    c.CurEqa = c.RowEqa.at(c.CurRow);
+    if (c.CurEqa == "0") {
+        c.EqaLen = 0;
+        c.CurPos = 0;
+        c.EqaWin.at(slot) = kEmptyLineCaption;
+        c.AnsWin.at(slot) = "0   ";
+        return;
+    }
+    // Every committing path keeps equations within the line's twenty cells.
+    assert(c.CurEqa.size() <= static_cast<std::size_t>(kLineCells));
+    c.EqaLen = static_cast<std::int16_t>(c.CurEqa.size());
+    for (int i = 0; i < c.EqaLen; ++i) c.EqaChr.at(i) = c.CurEqa[i];
+    // After the last character, or on the last cell of a full line.
+    c.CurPos = c.EqaLen < kLineCells ? c.EqaLen : static_cast<std::int16_t>(kLineCells - 1);
+    ShowEqa(c);
+    c.AnsWin.at(slot) = FormatAmount(c.RowAns.at(c.CurRow));
+}
+
+void ShowAll(Calc& c) {
+    for (int slot = 0; slot < kSlots; ++slot) {
+        if (c.TopRow + slot != c.CurRow) ShowRow(c, slot);
+    }
+    ShowCurRow(c);
+}
 
 }  // namespace tallimo

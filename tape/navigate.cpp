@@ -1,11 +1,103 @@
-// PLACEHOLDER: to be written by its owner.
+// Moving the line editor through the tape: one row up, home, end and a page at a time, each
+// move committing the row it leaves.
 #include "tape/navigate.h"
+
+#include <cassert>
+
+#include "tape/commit.h"
+#include "tape/subtotal.h"
 
 namespace tallimo {
 
-void RowUp(Calc&) {}
-void GoHome(Calc&) {}
-void GoEnd(Calc&) {}
-void PageMove(Calc&, int) {}
+namespace {
+
+constexpr int kLastSlot = kSlots - 1;
+constexpr int kLastRowIndex = kTapeRows - 1;
+
+}  // namespace
+
+void RowUp(Calc& c) {
+    if (c.CurRow == 0) return;  // not even an invalid line is reported here
+    CommitRow(c);
+    if (c.ErrFlag == kOn) return;
+
+    --c.CurRow;
+    if (c.CurRow < c.TopRow) {
+        // Scroll by one: every slot but the new current one (slot 0) shows a different row.
+        --c.TopRow;
+        for (int slot = kLastSlot; slot >= 1; --slot) ShowRow(c, slot);
+    } else {
+        // Leaving the empty new row stored nothing: ShowRow draws it as a row past the tape.
+        ShowRow(c, c.CurRow + 1 - c.TopRow);
+    }
+    ShowCurRow(c);
+    if (c.SubMode == kOn) ShowSubtotal(c);
+}
+
+void GoHome(Calc& c) {
+    if (c.CurRow <= 0) return;
+    CommitRow(c);
+    if (c.ErrFlag == kOn) return;
+    c.TopRow = 0;
+    c.CurRow = 0;
+    ShowAll(c);
+}
+
+void GoEnd(Calc& c) {
+    if (c.CurRow == kLastRowIndex) {
+        ErrSound(c);
+        return;
+    }
+    if (c.CurRow > c.LastRow) {
+        // Already at the end: a typed line is entered as Enter would, an empty one stays.
+        if (c.EqaLen > 0) RowDown(c);
+        return;
+    }
+    CommitRow(c);
+    if (c.ErrFlag == kOn) return;
+
+    if (c.LastRow == kLastRowIndex) {
+        c.TopRow = kTapeRows - kSlots;
+        c.CurRow = kLastRowIndex;
+    } else {
+        // The new row goes to slot 6 once six rows stand above it.
+        c.TopRow = c.LastRow < kLastSlot ? 0 : static_cast<std::int16_t>(c.LastRow - 5);
+        c.CurRow = static_cast<std::int16_t>(c.LastRow + 1);
+    }
+    ShowAll(c);
+}
+
+void PageMove(Calc& c, int d) {
+    assert(d == -kSlots || d == kSlots);
+    CommitRow(c);
+    if (c.ErrFlag == kOn) return;
+
+    if (d < 0) {
+        c.TopRow = c.TopRow < kSlots ? 0 : static_cast<std::int16_t>(c.TopRow - kSlots);
+        c.CurRow = c.TopRow;
+        ShowAll(c);
+        return;
+    }
+    if (c.LastRow == kLastRowIndex) {
+        // A full tape has no new row: the page that finds row 99 in the window lands on it.
+        if (c.TopRow + kLastSlot < kLastRowIndex) {
+            c.TopRow = static_cast<std::int16_t>(c.TopRow + kSlots);
+            c.CurRow = c.TopRow;
+        } else {
+            c.CurRow = kLastRowIndex;
+        }
+        ShowAll(c);
+        return;
+    }
+    if (c.TopRow + kLastSlot - 1 < c.LastRow) {
+        // The new row lies below the window; the page lands on the window's top row.
+        c.TopRow = static_cast<std::int16_t>(c.TopRow + kSlots);
+        c.CurRow = c.TopRow;
+        ShowAll(c);
+    } else if (c.CurRow < c.LastRow + 1) {
+        c.CurRow = static_cast<std::int16_t>(c.LastRow + 1);
+        ShowAll(c);
+    }
+}
 
 }  // namespace tallimo

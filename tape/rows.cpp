@@ -1,12 +1,86 @@
-// PLACEHOLDER: to be written by its owner.
+// Opening and removing rows with Ins and Del, and emptying the whole tape with Clr.
 #include "tape/rows.h"
+
+#include <cassert>
+
+#include "core/amount.h"
+#include "editor/editor.h"
+#include "tape/commit.h"
 
 namespace tallimo {
 
-void InsertKey(Calc&) {}
-void InsertRow(Calc&) {}
-void DeleteKey(Calc&) {}
-void DeleteRow(Calc&) {}
-void ClearAll(Calc&) {}
+void InsertKey(Calc& c) {
+    if (c.CurPos != c.EqaLen) {
+        // The cursor stands on a character (always so on a full line): a blank in the line.
+        InsertBlank(c);
+        return;
+    }
+    if (c.LastRow == kTapeRows - 1) {
+        ErrSound(c);
+        return;
+    }
+    // Rows open only between stored rows; at the end of the tape Enter adds them.
+    if (c.CurRow >= c.LastRow) return;
+    if (c.LineIsEmpty()) return;
+    CommitRow(c);
+    if (c.ErrFlag == kOn) return;
+    InsertRow(c);
+}
+
+void InsertRow(Calc& c) {
+    assert(c.LastRow <= kTapeRows - 2 && c.CurRow < c.LastRow);
+    for (int r = c.LastRow; r > c.CurRow; --r) {
+        c.RowEqa.at(r + 1) = c.RowEqa.at(r);
+        c.RowAns.at(r + 1) = c.RowAns.at(r);
+    }
+    // The opened row holds the empty-row marker with answer 0, so the total stays the sum.
+    c.RowEqa.at(c.CurRow + 1) = "0";
+    c.RowAns.at(c.CurRow + 1) = Amount{};
+    ++c.LastRow;
+    ++c.CurRow;
+    if (c.CurRow > c.TopRow + kSlots - 1) ++c.TopRow;
+    ShowAll(c);
+}
+
+void DeleteKey(Calc& c) {
+    if (c.EqaLen == 0) {
+        if (c.CurRow > c.LastRow) return;
+        if (c.CurEqa != "0" && !c.CurEqa.empty()) return;
+        // Committing the empty line first takes the row's answer out of the total.
+        CommitRow(c);
+        if (c.ErrFlag == kOn) return;
+        DeleteRow(c);
+        return;
+    }
+    if (c.CurPos == c.EqaLen || c.EqaLen == 1) {
+        ClearLine(c);
+        return;
+    }
+    DeleteChar(c);
+}
+
+void DeleteRow(Calc& c) {
+    assert(c.CurRow <= c.LastRow);
+    for (int r = c.CurRow; r < c.LastRow; ++r) {
+        c.RowEqa.at(r) = c.RowEqa.at(r + 1);
+        c.RowAns.at(r) = c.RowAns.at(r + 1);
+    }
+    --c.LastRow;
+    // CurRow and TopRow stay: the current row is now the one that followed, or the new row.
+    ShowAll(c);
+}
+
+void ClearAll(Calc& c) {
+    c.LastRow = -1;
+    c.TopRow = 0;
+    c.CurRow = 0;
+    for (int slot = 1; slot < kSlots; ++slot) {
+        c.EqaWin.at(slot) = "";
+        c.AnsWin.at(slot) = BlankAns();
+    }
+    c.TotalAmt = Amount{};
+    c.TotalWin = BlankAns();  // blank, not a formatted zero
+    ShowCurRow(c);
+}
 
 }  // namespace tallimo
