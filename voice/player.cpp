@@ -1,11 +1,259 @@
-// PLACEHOLDER: to be written by its owner.
+// The sample player: decodes a WAV file with libsndfile and plays it on ALSA's default device
+// from one worker thread, so that a sound server that never answers cannot hold the window.
 #include "voice/player.h"
 
-namespace tallimo {
+#include <alsa/asoundlib.h>
+#include <sndfile.h>
 
-struct SamplePlayer::Impl {};
-SamplePlayer::SamplePlayer() : impl_(std::make_unique<Impl>()) {}
-SamplePlayer::~SamplePlayer() = default;
-void SamplePlayer::Play(const std::string&) {}
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace tallimo {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How much longer than the sample itself the caller waits: covers opening the device (a few
+// ms through a sound server) and the device's own latency at the drain.
+constexpr auto kSlack = std::chrono::milliseconds(300);
+// The device stays open between samples of one format, so a read-back has no reopen gaps;
+// after this long without a sample it is given back to the system.
+constexpr auto kIdleClose = std::chrono::seconds(2);
+// How long the destructor waits for a worker that is stuck in a device call.
+constexpr auto kShutdownWait = std::chrono::milliseconds(300);
+// Limits of what is taken for a sample; anything beyond is a broken or foreign file.
+constexpr int kMaxChannels = 8;
+constexpr int kMinRate = 1000;
+constexpr int kMaxRate = 384000;
+constexpr sf_count_t kMaxSeconds = 60;
+// Frames per write: small enough that a stop is seen within a few tens of milliseconds.
+constexpr snd_pcm_uframes_t kChunkFrames = 1024;
+constexpr unsigned kLatencyUs = 100000;
+
+// A decoded sample, interleaved 16-bit.
+struct Sample {
+    std::vector<short> data;
+    int channels = 0;
+    int rate = 0;
+
+    snd_pcm_uframes_t Frames() const { return data.size() / static_cast<size_t>(channels); }
+    Clock::duration Length() const {
+        return std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(static_cast<double>(Frames()) / rate));
+    }
+};
+
+// ALSA prints its errors to stderr unless told otherwise; the calculator never prints.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// Reads a WAV file whole. Nothing for a missing, empty, foreign or unreadable file.
+std::optional<Sample> Decode(const std::string& path) {
+    // Only a regular file: opening a FIFO or a device node could block the caller.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) return std::nullopt;
+    const int major = info.format & SF_FORMAT_TYPEMASK;
+    const bool usable = (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX) &&
+                        info.channels >= 1 && info.channels <= kMaxChannels &&
+                        info.samplerate >= kMinRate && info.samplerate <= kMaxRate;
+    Sample sample;
+    if (usable) {
+        sample.channels = info.channels;
+        sample.rate = info.samplerate;
+        // The header's frame count is not trusted for the allocation: a broken header may
+        // claim anything. Read in chunks until the data ends or the limit is reached.
+        const sf_count_t max_frames = kMaxSeconds * info.samplerate;
+        std::vector<short> chunk(static_cast<size_t>(kChunkFrames) * info.channels);
+        sf_count_t total = 0;
+        while (total < max_frames) {
+            const sf_count_t want =
+                std::min<sf_count_t>(static_cast<sf_count_t>(kChunkFrames), max_frames - total);
+            const sf_count_t got = sf_readf_short(file, chunk.data(), want);
+            if (got <= 0) break;
+            sample.data.insert(sample.data.end(), chunk.begin(),
+                               chunk.begin() + static_cast<std::ptrdiff_t>(got * info.channels));
+            total += got;
+        }
+    }
+    sf_close(file);
+    if (sample.data.empty()) return std::nullopt;
+    return sample;
+}
+
+// What the caller and the worker share. The worker holds its own reference, so a worker that
+// is detached while stuck in a device call still finds this alive when it comes back.
+struct Shared {
+    std::mutex mutex;
+    std::condition_variable wake;  // the worker waits here for a sample or the stop
+    std::condition_variable done;  // the caller waits here for the end of its sample
+    std::optional<Sample> job;     // handed over, not yet taken by the worker
+    bool busy = false;             // from hand-over until the worker has finished with it
+    bool finished = false;         // the worker has closed the device and left its loop
+    // Read by the worker between writes, without the lock.
+    std::atomic<bool> stop{false};
+    std::atomic<bool> abandoned{false};  // the caller stopped waiting for the current sample
+};
+
+// The device as the worker keeps it. Only the worker thread touches it.
+class Device {
+  public:
+    ~Device() { Close(); }
+
+    bool IsOpen() const { return pcm_ != nullptr; }
+
+    void Close() {
+        if (pcm_ != nullptr) snd_pcm_close(pcm_);
+        pcm_ = nullptr;
+    }
+
+    void Play(const Sample& sample, const Shared& shared) {
+        if (!Ready(sample)) return;
+        // The caller may have given up while the open was stuck: a sample heard seconds late
+        // would only confuse, so it is dropped.
+        if (shared.abandoned || shared.stop) return;
+        if (snd_pcm_prepare(pcm_) < 0) return Close();
+        const short* p = sample.data.data();
+        snd_pcm_uframes_t left = sample.Frames();
+        while (left > 0) {
+            if (shared.abandoned || shared.stop) {
+                snd_pcm_drop(pcm_);
+                return;
+            }
+            const snd_pcm_sframes_t n = snd_pcm_writei(pcm_, p, std::min(left, kChunkFrames));
+            if (n == -EAGAIN) continue;
+            if (n < 0) {
+                // An underrun or a suspend: recover and go on; anything else ends the sample.
+                if (snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0) return Close();
+                continue;
+            }
+            p += static_cast<size_t>(n) * sample.channels;
+            left -= static_cast<snd_pcm_uframes_t>(n);
+        }
+        if (snd_pcm_drain(pcm_) < 0) Close();
+    }
+
+  private:
+    // Opens the device for the sample's format, reusing it when the format is unchanged.
+    bool Ready(const Sample& sample) {
+        if (IsOpen() && sample.rate == rate_ && sample.channels == channels_) return true;
+        Close();
+        // ALSA keeps its parsed configuration, and with it a failed server lookup, for the
+        // whole process: after a failure it is read afresh, so that a server or card that
+        // appears later is found.
+        if (failed_) snd_config_update_free_global();
+        if (snd_pcm_open(&pcm_, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) {
+            pcm_ = nullptr;
+            failed_ = true;
+            return false;
+        }
+        if (snd_pcm_set_params(pcm_, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED,
+                               static_cast<unsigned>(sample.channels),
+                               static_cast<unsigned>(sample.rate), 1, kLatencyUs) < 0) {
+            Close();
+            failed_ = true;
+            return false;
+        }
+        failed_ = false;
+        rate_ = sample.rate;
+        channels_ = sample.channels;
+        return true;
+    }
+
+    snd_pcm_t* pcm_ = nullptr;
+    int rate_ = 0;
+    int channels_ = 0;
+    bool failed_ = false;
+};
+
+void WorkerLoop(std::shared_ptr<Shared> shared) {
+    Device device;
+    std::unique_lock lock(shared->mutex);
+    for (;;) {
+        const auto ready = [&] { return shared->stop || shared->job.has_value(); };
+        if (device.IsOpen()) {
+            if (!shared->wake.wait_for(lock, kIdleClose, ready)) {
+                lock.unlock();
+                device.Close();
+                lock.lock();
+                continue;
+            }
+        } else {
+            shared->wake.wait(lock, ready);
+        }
+        if (shared->stop) break;
+        Sample sample = std::move(*shared->job);
+        shared->job.reset();
+        lock.unlock();
+        device.Play(sample, *shared);
+        lock.lock();
+        shared->busy = false;
+        shared->done.notify_all();
+    }
+    lock.unlock();
+    device.Close();
+    lock.lock();
+    shared->finished = true;
+    shared->done.notify_all();
+}
+
+}  // namespace
+
+struct SamplePlayer::Impl {
+    std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+    std::thread worker;
+};
+
+SamplePlayer::SamplePlayer() : impl_(std::make_unique<Impl>()) {
+    snd_lib_error_set_handler(&QuietAlsa);
+    impl_->worker = std::thread(WorkerLoop, impl_->shared);
+}
+
+SamplePlayer::~SamplePlayer() {
+    Shared& shared = *impl_->shared;
+    bool finished = false;
+    {
+        std::unique_lock lock(shared.mutex);
+        shared.stop = true;
+        shared.wake.notify_all();
+        finished = shared.done.wait_for(lock, kShutdownWait, [&] { return shared.finished; });
+    }
+    // A worker stuck in a device call is left to the system; it holds its own reference to
+    // the shared part, and the program is ending anyway.
+    if (finished) {
+        impl_->worker.join();
+    } else {
+        impl_->worker.detach();
+    }
+}
+
+void SamplePlayer::Play(const std::string& path) {
+    std::optional<Sample> sample = Decode(path);
+    if (!sample) return;
+    const auto deadline = Clock::now() + sample->Length() + kSlack;
+    Shared& shared = *impl_->shared;
+    std::unique_lock lock(shared.mutex);
+    // Still stuck with an earlier sample: the device is not answering.
+    if (shared.busy) return;
+    shared.job = std::move(sample);
+    shared.busy = true;
+    shared.abandoned = false;
+    shared.wake.notify_one();
+    if (!shared.done.wait_until(lock, deadline, [&] { return !shared.busy; })) {
+        shared.abandoned = true;
+    }
+}
 
 }  // namespace tallimo
