@@ -1,10 +1,83 @@
-// PLACEHOLDER: to be written by its owner.
+// The window TALLIMO: its labels, buttons and focus holder, and the translation of Qt key,
+// click and mouse events into the calculator's dispatch.
 #pragma once
+
 #include <QWidget>
+#include <array>
+#include <memory>
+#include <string>
+
+#include "core/state.h"
+#include "ui/dispatch.h"
+
+class QLabel;
+class QPushButton;
+class QScrollBar;
+
 namespace tallimo {
+
 class TallimoWindow : public QWidget {
     Q_OBJECT
-public:
+  public:
+    // The program's window: real sound, beep, event pump and clipboard; the tape and the voice
+    // folder beside the executable.
     explicit TallimoWindow(QWidget* parent = nullptr);
+    // The same window on other ports and another program folder (tests).
+    TallimoWindow(Ports& ports, const QString& program_dir, QWidget* parent = nullptr);
+    ~TallimoWindow() override;
+
+    // The calculator the window drives.
+    Calc& Calculator() { return calc_; }
+
+    // Pixels for a length in twips at the screen's logical resolution.
+    int Px(int twips) const;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    // Passes the calculator's calls on to the device ports, showing the captions before the
+    // event pump runs and refusing samples once the window is closing.
+    class WindowPorts : public Ports {
+      public:
+        WindowPorts(TallimoWindow& w, Ports& devices) : w_(w), devices_(devices) {}
+        void PlaySample(const std::string& path) override;
+        void Beep() override { devices_.Beep(); }
+        void PumpEvents() override;
+        void SetClipboard(const std::string& text) override { devices_.SetClipboard(text); }
+
+      private:
+        TallimoWindow& w_;
+        Ports& devices_;
+    };
+
+    // Either owns its device ports or uses the given ones.
+    TallimoWindow(std::unique_ptr<Ports> owned, Ports* given, const QString& program_dir,
+                  QWidget* parent);
+
+    void Build();
+    QLabel* AddLabel(const char* name, int left, int top, int width, int height, const QFont& font,
+                     const QColor& back, Qt::Alignment align);
+    QPushButton* AddButton(const char* name, const char* caption, int left, int top, int width,
+                           int height, const QFont& font, Button b, int index);
+    void OnClick(Button b, int index);
+    bool OnKey(QKeyEvent* event);
+    // Writes every caption that changed since it was last shown onto its label.
+    void PushCaptions();
+
+    std::unique_ptr<Ports> owned_ports_;
+    WindowPorts ports_;
+    Calc calc_;
+    double dpi_ = 96.0;
+    bool closing_ = false;
+
+    // Labels in the order EqaWin(0..6), AnsWin(0..6), TotalWin, TotalWin0.
+    static constexpr int kLabelCount = 2 * kSlots + 2;
+    std::array<QLabel*, kLabelCount> labels_{};
+    std::array<std::string, kLabelCount> shown_;
+    QPushButton* btn_ac_ = nullptr;
+    QScrollBar* vscroll_ = nullptr;
 };
+
 }  // namespace tallimo
