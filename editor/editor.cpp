@@ -1,17 +1,136 @@
-// PLACEHOLDER: to be written by its owner.
+// The edited line: writing characters at the cursor, moving the cursor along its ring,
+// removing and opening cells, and drawing the line with its cursor mark.
 #include "editor/editor.h"
+
+#include <algorithm>
+#include <cassert>
 
 namespace tallimo {
 
-void PutChar(Calc&, char) {}
-void ShowEqa(Calc&) {}
-void PutKey(Calc&, int) {}
-void PutOp(Calc&, int) {}
-void CursorRight(Calc&) {}
-void CursorLeft(Calc&) {}
-void BackSpace(Calc&) {}
-void ClearLine(Calc&) {}
-void DeleteChar(Calc&) {}
-void InsertBlank(Calc&) {}
+namespace {
+
+constexpr int kLastCell = kLineCells - 1;
+
+bool IsOperator(char ch) { return ch == '+' || ch == '-' || ch == '*' || ch == '/'; }
+
+// Removes cell `cell` of the line, closing the gap from the right. The cursor is left alone.
+void RemoveCell(Calc& c, int cell) {
+    std::copy(c.EqaChr.begin() + cell + 1, c.EqaChr.begin() + c.EqaLen, c.EqaChr.begin() + cell);
+    --c.EqaLen;
+    RebuildEqa(c);
+}
+
+}  // namespace
+
+void RebuildEqa(Calc& c) { c.CurEqa.assign(c.EqaChr.data(), c.EqaLen); }
+
+void PutChar(Calc& c, char ch) {
+    assert(c.CurPos <= c.EqaLen && c.CurPos <= kLastCell);
+    if (c.CurPos == c.EqaLen) ++c.EqaLen;
+    c.EqaChr[c.CurPos] = ch;
+    RebuildEqa(c);
+    // A full line has no position after its end, so the 20th cell keeps the cursor and every
+    // further character overwrites it.
+    if (c.CurPos < kLastCell) {
+        ++c.CurPos;
+    } else {
+        Beep(c);
+    }
+}
+
+void ShowEqa(Calc& c) {
+    const int slot = c.CurRow - c.TopRow;
+    assert(slot >= 0 && slot < kSlots);
+    // Only the cells in use are drawn, so the marker text of an emptied line shows as " ==".
+    std::string caption = " " + c.CurEqa.substr(0, c.EqaLen);
+    if (c.CurPos == c.EqaLen) {
+        caption += c.EqaLen == kLastCell ? "=" : "==";
+    } else {
+        caption[c.CurPos + 1] = '#';
+    }
+    c.EqaWin[slot] = std::move(caption);
+}
+
+void PutKey(Calc& c, int code) {
+    assert((code >= '0' && code <= '9') || code == '.' || code == ' ' || code == '(' ||
+           code == ')');
+    PutChar(c, static_cast<char>(code));
+    ShowEqa(c);
+}
+
+void PutOp(Calc& c, int code) {
+    const char op = static_cast<char>(code);
+    assert(IsOperator(op));
+    // "+" and "-" may stand anywhere ("-" is also a sign); "*" and "/" need something before
+    // them that is not itself an operator. Only the one cell before the cursor is looked at.
+    if ((op == '*' || op == '/') && (c.CurPos == 0 || IsOperator(c.EqaChr[c.CurPos - 1]))) {
+        ErrSound(c);
+        return;
+    }
+    PutChar(c, op);
+    ShowEqa(c);
+}
+
+// The ring of cursor positions is 0..EqaLen for a short line and 0..19 for a full one.
+void CursorRight(Calc& c) {
+    if (c.EqaLen == 0) return;
+    if (c.CurPos == c.EqaLen || c.CurPos == kLastCell) {
+        c.CurPos = 0;
+    } else {
+        ++c.CurPos;
+    }
+    ShowEqa(c);
+}
+
+void CursorLeft(Calc& c) {
+    if (c.EqaLen == 0) return;
+    if (c.CurPos > 0) {
+        --c.CurPos;
+    } else {
+        c.CurPos = std::min<std::int16_t>(c.EqaLen, kLastCell);
+    }
+    ShowEqa(c);
+}
+
+void BackSpace(Calc& c) {
+    if (c.CurPos == 0) return;
+    if (c.EqaLen == 1) {
+        ClearLine(c);
+        return;
+    }
+    // The cursor keeps standing on the same character, or after the end.
+    RemoveCell(c, c.CurPos - 1);
+    --c.CurPos;
+    ShowEqa(c);
+}
+
+void ClearLine(Calc& c) {
+    c.EqaLen = 0;
+    c.CurPos = 0;
+    c.CurEqa = "0";
+    c.EqaWin[c.CurRow - c.TopRow] = " ==";
+}
+
+void DeleteChar(Calc& c) {
+    assert(c.EqaLen >= 2 && c.CurPos < c.EqaLen);
+    // Without a character under the cursor the removal would leave the cursor past the end.
+    if (c.EqaLen < 2 || c.CurPos >= c.EqaLen) return;
+    RemoveCell(c, c.CurPos);
+    ShowEqa(c);
+}
+
+void InsertBlank(Calc& c) {
+    assert(c.CurPos < c.EqaLen);
+    if (c.EqaLen == kLineCells) {
+        ErrSound(c);
+        return;
+    }
+    std::copy_backward(c.EqaChr.begin() + c.CurPos, c.EqaChr.begin() + c.EqaLen,
+                       c.EqaChr.begin() + c.EqaLen + 1);
+    c.EqaChr[c.CurPos] = ' ';
+    ++c.EqaLen;
+    RebuildEqa(c);
+    ShowEqa(c);
+}
 
 }  // namespace tallimo

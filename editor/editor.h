@@ -5,6 +5,9 @@
 
 namespace tallimo {
 
+// Sets CurEqa to the cells in use, which keeps the line's text and its cells in step.
+void RebuildEqa(Calc& c);
+
 // Writes ch at the cursor (extending the line when the cursor is after the end) and moves
 // the cursor on; at the 20th cell the cursor stays and the beep sounds. Does not redraw.
 void PutChar(Calc& c, char ch);
