@@ -36,6 +36,7 @@ constexpr int kMaxChannels = 8;
 constexpr int kMinRate = 1000;
 constexpr int kMaxRate = 384000;
 constexpr sf_count_t kMaxSeconds = 60;
+constexpr sf_count_t kMaxValues = sf_count_t{8} << 20;  // 16 MB of decoded sound at most
 // Frames per write: small enough that a stop is seen within a few tens of milliseconds.
 constexpr snd_pcm_uframes_t kChunkFrames = 1024;
 constexpr unsigned kLatencyUs = 100000;
@@ -75,7 +76,8 @@ std::optional<Sample> Decode(const std::string& path) {
         sample.rate = info.samplerate;
         // The header's frame count is not trusted for the allocation: a broken header may
         // claim anything. Read in chunks until the data ends or the limit is reached.
-        const sf_count_t max_frames = kMaxSeconds * info.samplerate;
+        const sf_count_t max_frames =
+            std::min(kMaxSeconds * info.samplerate, kMaxValues / info.channels);
         std::vector<short> chunk(static_cast<size_t>(kChunkFrames) * info.channels);
         sf_count_t total = 0;
         while (total < max_frames) {
@@ -133,7 +135,10 @@ class Device {
                 return;
             }
             const snd_pcm_sframes_t n = snd_pcm_writei(pcm_, p, std::min(left, kChunkFrames));
-            if (n == -EAGAIN) continue;
+            if (n == -EAGAIN || n == 0) {
+                snd_pcm_wait(pcm_, 100);  // bounded, so that a stop is still seen
+                continue;
+            }
             if (n < 0) {
                 // An underrun or a suspend: recover and go on; anything else ends the sample.
                 if (snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0) return Close();
