@@ -1,0 +1,306 @@
+// The dispatch of keys, characters, buttons and label releases: which operation each input
+// reaches, and what the guards on Reading and SubMode let through.
+#include "ui/dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <tuple>
+
+#include "editor/derived.h"
+#include "editor/editor.h"
+#include "store/datafile.h"
+#include "tape/commit.h"
+#include "tape/navigate.h"
+#include "tape/rows.h"
+#include "tests/fakes/fake_ports.h"
+
+namespace tallimo {
+namespace {
+
+// Every field of the record and every caption, so that two calculators compare as a whole.
+auto Everything(const Calc& c) {
+    return std::tie(c.CurPos, c.EqaLen, c.TopRow, c.CurRow, c.SubTop, c.LastRow, c.EqaChr, c.CurEqa,
+                    c.RowEqa, c.CurAns, c.RowAns, c.TaxRate, c.TotalAmt, c.SubAmt, c.ErrFlag,
+                    c.Reading, c.SubMode, c.StopReq, c.WavDir, c.DataPath, c.TokOp, c.TokVal,
+                    c.EqaWin, c.AnsWin, c.TotalWin, c.TotalWin0);
+}
+
+// What the calculator let out: samples, beeps and the clipboard.
+auto Sounds(const FakePorts& p) {
+    return std::tie(p.Samples, p.Beeps, p.Clipboard, p.ClipboardWrites);
+}
+
+Amount Units(int n) { return Amount{n * kAmountScale}; }
+
+// A tape of ten rows "k*2", the current row edited to "12+3" with the cursor on the "+":
+// every binding has something to act on here.
+struct BusyTape : FakeCalc {
+    explicit BusyTape(int cur_row = 3) {
+        C.DataPath = (std::filesystem::path(testing::TempDir()) / "dispatch_tape.txt").string();
+        C.TaxRate = ".05";
+        C.LastRow = 9;
+        for (int r = 0; r <= C.LastRow; ++r) {
+            C.RowEqa[r] = std::to_string(r + 1) + "*2";
+            C.RowAns[r] = Units(2 * (r + 1));
+            C.TotalAmt = C.TotalAmt + C.RowAns[r];
+        }
+        C.CurRow = static_cast<std::int16_t>(cur_row);
+        C.TopRow = static_cast<std::int16_t>(cur_row < kSlots ? 0 : cur_row - kSlots + 1);
+        for (int s = 0; s < kSlots; ++s) {
+            C.EqaWin[s] = " " + C.RowEqa[C.TopRow + s];
+            C.AnsWin[s] = FormatAmount(C.RowAns[C.TopRow + s]);
+        }
+        const std::string line = "12+3";
+        for (std::size_t i = 0; i < line.size(); ++i) C.EqaChr[i] = line[i];
+        C.CurEqa = line;
+        C.EqaLen = 4;
+        C.CurPos = 2;
+        C.EqaWin[C.CurRow - C.TopRow] = " 12#3";
+        C.TotalWin = FormatAmount(C.TotalAmt);
+    }
+    // An empty line on the current row, as a row freshly loaded with the marker "0".
+    void EmptyLine() {
+        C.CurEqa = "0";
+        C.EqaLen = 0;
+        C.CurPos = 0;
+        C.EqaWin[C.CurRow - C.TopRow] = " ==";
+    }
+};
+
+bool SameOutcome(const BusyTape& a, const BusyTape& b) {
+    return Everything(a.C) == Everything(b.C) && Sounds(a.Io) == Sounds(b.Io);
+}
+
+// How a binding reacts to the flags.
+enum class Kind {
+    Plain,  // runs only with Reading and SubMode both off
+    Moves,  // runs whenever no read-back is in progress, also in subtotal mode
+    Stop,   // always runs; under a read-back it only requests the stop
+    Save,   // as Plain, but refused with the error sample in subtotal mode
+    Clear,  // always runs: stop request, else leaving subtotal mode, else clearing
+};
+
+using Send = void (*)(Calc&);
+using Direct = void (*)(Calc&);
+
+// Every input the calculator binds, with the operation it must reach when its guard holds.
+struct Bound {
+    const char* Name;
+    Send Input;
+    Direct Op;
+    Kind How;
+};
+
+const Bound kBound[] = {
+    {"char 7", [](Calc& c) { KeyPress(c, '7'); }, [](Calc& c) { PutKey(c, '7'); }, Kind::Plain},
+    {"char 0", [](Calc& c) { KeyPress(c, '0'); }, [](Calc& c) { PutKey(c, '0'); }, Kind::Plain},
+    {"char .", [](Calc& c) { KeyPress(c, '.'); }, [](Calc& c) { PutKey(c, '.'); }, Kind::Plain},
+    {"char ,", [](Calc& c) { KeyPress(c, ','); }, [](Calc& c) { PutKey(c, '.'); }, Kind::Plain},
+    {"char blank", [](Calc& c) { KeyPress(c, ' '); }, [](Calc& c) { PutKey(c, ' '); }, Kind::Plain},
+    {"char (", [](Calc& c) { KeyPress(c, '('); }, [](Calc& c) { PutKey(c, '('); }, Kind::Plain},
+    {"char )", [](Calc& c) { KeyPress(c, ')'); }, [](Calc& c) { PutKey(c, ')'); }, Kind::Plain},
+    {"char +", [](Calc& c) { KeyPress(c, '+'); }, [](Calc& c) { PutOp(c, '+'); }, Kind::Plain},
+    {"char -", [](Calc& c) { KeyPress(c, '-'); }, [](Calc& c) { PutOp(c, '-'); }, Kind::Plain},
+    {"char *", [](Calc& c) { KeyPress(c, '*'); }, [](Calc& c) { PutOp(c, '*'); }, Kind::Plain},
+    {"char /", [](Calc& c) { KeyPress(c, '/'); }, [](Calc& c) { PutOp(c, '/'); }, Kind::Plain},
+    {"char backspace", [](Calc& c) { KeyPress(c, 8); }, BackSpace, Kind::Plain},
+    {"char %", [](Calc& c) { KeyPress(c, '%'); }, PutPercent, Kind::Plain},
+    {"char Enter", [](Calc& c) { KeyPress(c, 13); }, RowDown, Kind::Stop},
+    {"char =", [](Calc& c) { KeyPress(c, '='); }, RowDown, Kind::Stop},
+    {"char F", [](Calc& c) { KeyPress(c, 'F'); }, RowDownSave, Kind::Save},
+    {"char f", [](Calc& c) { KeyPress(c, 'f'); }, RowDownSave, Kind::Save},
+    {"key Left", [](Calc& c) { KeyDown(c, vk::Left); }, CursorLeft, Kind::Plain},
+    {"key Right", [](Calc& c) { KeyDown(c, vk::Right); }, CursorRight, Kind::Plain},
+    {"key Down", [](Calc& c) { KeyDown(c, vk::Down); }, RowDown, Kind::Stop},
+    {"key Up", [](Calc& c) { KeyDown(c, vk::Up); }, RowUp, Kind::Moves},
+    {"key Home", [](Calc& c) { KeyDown(c, vk::Home); }, GoHome, Kind::Plain},
+    {"key End", [](Calc& c) { KeyDown(c, vk::End); }, GoEnd, Kind::Plain},
+    {"key PageUp", [](Calc& c) { KeyDown(c, vk::PageUp); }, [](Calc& c) { PageMove(c, -7); },
+     Kind::Plain},
+    {"key PageDown", [](Calc& c) { KeyDown(c, vk::PageDown); }, [](Calc& c) { PageMove(c, +7); },
+     Kind::Plain},
+    {"key Insert", [](Calc& c) { KeyDown(c, vk::Insert); }, InsertKey, Kind::Plain},
+    {"key Delete", [](Calc& c) { KeyDown(c, vk::Delete); }, DeleteKey, Kind::Plain},
+    {"BtnAc", [](Calc& c) { Click(c, Button::Ac); }, ClearAll, Kind::Clear},
+    {"BtnNum 9", [](Calc& c) { Click(c, Button::Num, '9'); }, [](Calc& c) { PutKey(c, '9'); },
+     Kind::Plain},
+    {"BtnNum .", [](Calc& c) { Click(c, Button::Num, '.'); }, [](Calc& c) { PutKey(c, '.'); },
+     Kind::Plain},
+    {"BtnOp *", [](Calc& c) { Click(c, Button::Op, '*'); }, [](Calc& c) { PutOp(c, '*'); },
+     Kind::Plain},
+    {"BtnOp -", [](Calc& c) { Click(c, Button::Op, '-'); }, [](Calc& c) { PutOp(c, '-'); },
+     Kind::Plain},
+    {"BtnIns", [](Calc& c) { Click(c, Button::Ins); }, InsertKey, Kind::Plain},
+    {"BtnDel", [](Calc& c) { Click(c, Button::Del); }, DeleteKey, Kind::Plain},
+    {"BtnHome", [](Calc& c) { Click(c, Button::Home); }, GoHome, Kind::Plain},
+    {"BtnRec", [](Calc& c) { Click(c, Button::Rec); }, RowDownSave, Kind::Save},
+    {"BtnLeft", [](Calc& c) { Click(c, Button::Left); }, CursorLeft, Kind::Plain},
+    {"BtnRight", [](Calc& c) { Click(c, Button::Right); }, CursorRight, Kind::Plain},
+    {"BtnUp", [](Calc& c) { Click(c, Button::Up); }, RowUp, Kind::Moves},
+    {"BtnDown", [](Calc& c) { Click(c, Button::Down); }, RowDown, Kind::Stop},
+    {"EqaWin 0", [](Calc& c) { MouseUp(c, Label::EqaWin, 0); }, [](Calc& c) { RecallEqa(c, 0); },
+     Kind::Plain},
+    {"AnsWin 6", [](Calc& c) { MouseUp(c, Label::AnsWin, 6); }, [](Calc& c) { RecallAns(c, 6); },
+     Kind::Plain},
+    {"TotalWin", [](Calc& c) { MouseUp(c, Label::TotalWin); }, [](Calc& c) { RecallAns(c, 7); },
+     Kind::Plain},
+};
+
+TEST(Dispatch, EveryBindingReachesItsOperation) {
+    for (const Bound& b : kBound) {
+        SCOPED_TRACE(b.Name);
+        BusyTape sent, direct, before;
+        b.Input(sent.C);
+        b.Op(direct.C);
+        EXPECT_TRUE(SameOutcome(sent, direct));
+        // The tape is chosen so that every operation has a visible effect: a binding that
+        // reached nothing would pass the comparison above.
+        EXPECT_FALSE(SameOutcome(sent, before));
+    }
+}
+
+TEST(Dispatch, ReadBackLetsOnlyStopRequestsThrough) {
+    for (Flag sub : {kOff, kOn}) {
+        for (const Bound& b : kBound) {
+            SCOPED_TRACE(std::string(b.Name) + (sub ? " in subtotal mode" : ""));
+            BusyTape t, want;
+            t.C.Reading = want.C.Reading = kOn;
+            t.C.SubMode = want.C.SubMode = sub;
+            b.Input(t.C);
+            if (b.How == Kind::Stop || b.How == Kind::Clear) want.C.StopReq = kOn;
+            if (b.How == Kind::Save && sub) want.Io.Samples = {"err.wav"};
+            EXPECT_TRUE(SameOutcome(t, want));
+        }
+    }
+}
+
+TEST(Dispatch, SubtotalModeBlocksEditingSilently) {
+    for (const Bound& b : kBound) {
+        SCOPED_TRACE(b.Name);
+        BusyTape t, before;
+        t.C.SubMode = before.C.SubMode = kOn;
+        b.Input(t.C);
+        switch (b.How) {
+            case Kind::Plain:
+                EXPECT_TRUE(SameOutcome(t, before));
+                break;
+            case Kind::Save:
+                before.Io.Samples = {"err.wav"};
+                EXPECT_TRUE(SameOutcome(t, before));
+                break;
+            case Kind::Moves:
+            case Kind::Stop:
+                EXPECT_NE(t.C.CurRow, before.C.CurRow);
+                EXPECT_EQ(t.C.StopReq, kOff);
+                break;
+            case Kind::Clear:
+                // Clr leaves subtotal mode there; the tape stays.
+                EXPECT_EQ(t.C.LastRow, before.C.LastRow);
+                EXPECT_EQ(t.C.RowEqa, before.C.RowEqa);
+                EXPECT_EQ(t.C.TotalAmt, before.C.TotalAmt);
+                break;
+        }
+    }
+}
+
+TEST(Dispatch, UnboundInputsChangeNothing) {
+    struct {
+        const char* Name;
+        Send Input;
+    } cases[] = {
+        {"char q", [](Calc& c) { KeyPress(c, 'q'); }},
+        {"char Q", [](Calc& c) { KeyPress(c, 'Q'); }},
+        {"char a", [](Calc& c) { KeyPress(c, 'a'); }},
+        {"char #", [](Calc& c) { KeyPress(c, '#'); }},
+        {"char Tab", [](Calc& c) { KeyPress(c, 9); }},
+        {"char Escape", [](Calc& c) { KeyPress(c, 27); }},
+        {"char Delete", [](Calc& c) { KeyPress(c, 127); }},
+        {"char e-acute", [](Calc& c) { KeyPress(c, 0xE9); }},
+        {"char 0 (nul)", [](Calc& c) { KeyPress(c, 0); }},
+        {"key F5", [](Calc& c) { KeyDown(c, 116); }},
+        {"key Enter", [](Calc& c) { KeyDown(c, 13); }},
+        {"key Escape", [](Calc& c) { KeyDown(c, 27); }},
+        {"key Tab", [](Calc& c) { KeyDown(c, 9); }},
+        {"key Space", [](Calc& c) { KeyDown(c, 32); }},
+        {"key 7", [](Calc& c) { KeyDown(c, '7'); }},
+        {"key Shift", [](Calc& c) { KeyDown(c, 16); }},
+        {"key numpad plus", [](Calc& c) { KeyDown(c, 107); }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Name);
+        BusyTape t, before;
+        k.Input(t.C);
+        EXPECT_TRUE(SameOutcome(t, before));
+    }
+}
+
+// Bindings with a condition of their own choose their operation from the state: an operator
+// on an empty line below row 0 continues from the answer above ("-" never does), the End
+// button toggles, Page Up is idle on row 0 and Page Down refuses row 99.
+TEST(Dispatch, ConditionsChooseTheOperation) {
+    struct {
+        const char* Name;
+        int Row;
+        bool EmptyLine;
+        Send Input;
+        Direct Op;  // what must happen instead; nullptr when nothing at all
+    } cases[] = {
+        {"+ below row 0", 3, true, [](Calc& c) { KeyPress(c, '+'); },
+         [](Calc& c) { ContinueAns(c, '+'); }},
+        {"* below row 0", 3, true, [](Calc& c) { KeyPress(c, '*'); },
+         [](Calc& c) { ContinueAns(c, '*'); }},
+        {"/ button below row 0", 3, true, [](Calc& c) { Click(c, Button::Op, '/'); },
+         [](Calc& c) { ContinueAns(c, '/'); }},
+        {"- below row 0", 3, true, [](Calc& c) { KeyPress(c, '-'); },
+         [](Calc& c) { PutOp(c, '-'); }},
+        {"+ on row 0", 0, true, [](Calc& c) { KeyPress(c, '+'); }, [](Calc& c) { PutOp(c, '+'); }},
+        {"* button on row 0", 0, true, [](Calc& c) { Click(c, Button::Op, '*'); },
+         [](Calc& c) { PutOp(c, '*'); }},
+        {"End button on row 0 goes to the end", 0, false, [](Calc& c) { Click(c, Button::Home); },
+         GoEnd},
+        {"End button on row 1 goes home", 1, false, [](Calc& c) { Click(c, Button::Home); },
+         GoHome},
+        {"End button elsewhere goes home", 9, false, [](Calc& c) { Click(c, Button::Home); },
+         GoHome},
+        {"Page Up on row 0 does nothing", 0, false, [](Calc& c) { KeyDown(c, vk::PageUp); },
+         nullptr},
+        {"Page Down on row 99 only sounds the error", 99, false,
+         [](Calc& c) { KeyDown(c, vk::PageDown); }, ErrSound},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Name);
+        BusyTape sent(k.Row), direct(k.Row);
+        for (BusyTape* t : {&sent, &direct}) {
+            if (k.EmptyLine) t->EmptyLine();
+            if (k.Row == 99) {
+                t->C.LastRow = 99;
+                t->C.RowEqa.fill("1");
+                t->C.RowAns.fill(Units(1));
+                t->C.TotalAmt = Units(100);
+            }
+        }
+        k.Input(sent.C);
+        if (k.Op) k.Op(direct.C);
+        EXPECT_TRUE(SameOutcome(sent, direct));
+    }
+}
+
+TEST(StartUp, LoadsTheTapeThenPumpsEventsOnce) {
+    const auto dir = std::filesystem::path(testing::TempDir()) / "dispatch_startup";
+    std::filesystem::create_directories(dir);
+    FakeCalc started, loaded;
+    bool loaded_before_pump = false;
+    started.Io.Script.push_back([&] { loaded_before_pump = !started.C.DataPath.empty(); });
+    StartUp(started.C, dir.string());
+    LoadTape(loaded.C, dir.string());
+    EXPECT_EQ(started.Io.Pumps, 1);
+    EXPECT_TRUE(loaded_before_pump);
+    EXPECT_EQ(started.C.DataPath, loaded.C.DataPath);
+    EXPECT_EQ(started.C.EqaWin, loaded.C.EqaWin);
+    EXPECT_EQ(started.C.AnsWin, loaded.C.AnsWin);
+}
+
+}  // namespace
+}  // namespace tallimo
