@@ -1,15 +1,126 @@
-// PLACEHOLDER: to be written by its owner.
+// Amount's range test, its conversions to and from double, and its three text forms.
 #include "core/amount.h"
+
+#include <array>
+#include <cassert>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 
 namespace tallimo {
 
-bool InRange(Amount) { return false; }
-double ToDouble(Amount) { return 0; }
-Amount FromDouble(double) { return {}; }
-bool IsWhole(Amount) { return false; }
-std::string FormatAmount(Amount) { return {}; }
-std::string AmountText(Amount) { return {}; }
-std::string BlankAns() { return {}; }
-std::optional<double> OperandValue(std::string_view) { return {}; }
+namespace {
+
+// The magnitude of a count as unsigned, so that even the type's most negative value is safe.
+std::uint64_t Magnitude(std::int64_t count) {
+    return count < 0 ? ~static_cast<std::uint64_t>(count) + 1 : static_cast<std::uint64_t>(count);
+}
+
+// Appends the decimal digits of v (at least one) to out.
+void AppendDigits(std::string& out, std::uint64_t v) {
+    std::array<char, 24> buf;
+    auto res = std::to_chars(buf.data(), buf.data() + buf.size(), v);
+    out.append(buf.data(), res.ptr);
+}
+
+}  // namespace
+
+bool InRange(Amount x) { return -kAmountLimit.Count < x.Count && x.Count < kAmountLimit.Count; }
+
+double ToDouble(Amount x) {
+    // Below 2^53 the count is an exact double, and one division rounds correctly. Above it
+    // the count itself would round first, so the decimal text is converted instead.
+    constexpr std::int64_t kExact = std::int64_t{1} << 53;
+    if (-kExact <= x.Count && x.Count <= kExact) {
+        return static_cast<double>(x.Count) / static_cast<double>(kAmountScale);
+    }
+    std::string text = AmountText(x);
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+Amount FromDouble(double value) {
+    // value * 10000 = p + e exactly (fma gives the rounding error e), so the nearest whole
+    // count is decided on the exact product even when p itself lands on a half.
+    double p = value * static_cast<double>(kAmountScale);
+    assert(std::isfinite(p) && std::fabs(p) < 9.0e18);
+    double e = std::fma(value, static_cast<double>(kAmountScale), -p);
+    double f = std::floor(p);
+    double d = p - f;  // exact: p and floor(p) differ by less than one
+    bool up = d > 0.5 || (d == 0.5 && (e > 0 || (e == 0 && p > 0)));
+    return Amount{static_cast<std::int64_t>(up ? f + 1 : f)};
+}
+
+bool IsWhole(Amount x) { return x.Count % kAmountScale == 0; }
+
+std::string FormatAmount(Amount x) {
+    std::string out;
+    std::uint64_t m = Magnitude(x.Count);
+    if (IsWhole(x)) {
+        if (x.Count < 0) out += '-';
+        AppendDigits(out, m / kAmountScale);
+        out += "   ";
+        return out;
+    }
+    // Halves of a hundredth go away from zero; a magnitude that rounds to nothing shows
+    // without a sign, as 0.00.
+    std::uint64_t hundredths = (m + 50) / 100;
+    if (x.Count < 0 && hundredths != 0) out += '-';
+    AppendDigits(out, hundredths / 100);
+    out += '.';
+    out += static_cast<char>('0' + hundredths % 100 / 10);
+    out += static_cast<char>('0' + hundredths % 10);
+    return out;
+}
+
+std::string AmountText(Amount x) {
+    std::string out;
+    std::uint64_t m = Magnitude(x.Count);
+    if (x.Count < 0) out += '-';
+    AppendDigits(out, m / kAmountScale);
+    std::uint64_t frac = m % kAmountScale;
+    if (frac != 0) {
+        out += '.';
+        for (std::uint64_t unit = kAmountScale / 10; frac != 0; unit /= 10) {
+            out += static_cast<char>('0' + frac / unit);
+            frac %= unit;
+        }
+    }
+    return out;
+}
+
+std::string BlankAns() { return std::string(16, ' '); }
+
+std::optional<double> OperandValue(std::string_view text) {
+    // The text is digits with at most one point; a point at either end adds nothing, so the
+    // converter is handed "0.5" for ".5" and "5" for "5.".
+    bool has_digit = false;
+    for (char ch : text) {
+        assert((ch >= '0' && ch <= '9') || ch == '.');
+        has_digit = has_digit || (ch >= '0' && ch <= '9');
+    }
+    if (!has_digit) return std::nullopt;
+    if (text.back() == '.') text.remove_suffix(1);
+    std::string spare;
+    std::array<char, 32> buf;
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (text.front() == '.') {
+        char* dst = buf.data();
+        if (text.size() + 1 > buf.size()) {
+            spare.resize(text.size() + 1);
+            dst = spare.data();
+        }
+        dst[0] = '0';
+        text.copy(dst + 1, text.size());
+        first = dst;
+        last = dst + text.size() + 1;
+    }
+    double value = 0;
+    auto res = std::from_chars(first, last, value, std::chars_format::fixed);
+    if (res.ec != std::errc{} || res.ptr != last) return std::nullopt;
+    return value;
+}
 
 }  // namespace tallimo

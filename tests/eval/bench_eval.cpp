@@ -1,0 +1,33 @@
+// Prints how many lines per second the command-line evaluation gets through, for a million
+// generated lines read from memory (not a test: the figure depends on the machine).
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "eval/cli.h"
+
+int main() {
+    constexpr int kLines = 1000000;
+    static const char* const kShapes[] = {"%d+%d",     "%d.%02d*3", "(%d-%d)/7", "-%d(%d)",
+                                          "%d/%d-1.5", "%d+(%d*2)", "%d*/%d",    "%d.%d.5"};
+    std::mt19937 rng(1);
+    std::uniform_int_distribution<int> num(0, 99999);
+    std::string input;
+    input.reserve(kLines * 16);
+    char line[64];
+    for (int n = 0; n < kLines; ++n) {
+        std::snprintf(line, sizeof line, kShapes[n % 8], num(rng), num(rng));
+        input += line;
+        input += '\n';
+    }
+    std::istringstream in(input);
+    std::ostringstream out;
+    auto start = std::chrono::steady_clock::now();
+    tallimo::EvalCommand({}, in, out);
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    std::printf("%d lines in %.3f s: %.0f lines per second (%zu bytes printed)\n", kLines,
+                took.count(), kLines / took.count(), out.str().size());
+    return 0;
+}

@@ -1,0 +1,52 @@
+// A calculator on fake ports with a line placed straight into its cells, for the
+// evaluator's tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cassert>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/state.h"
+#include "tests/fakes/fake_ports.h"
+
+namespace tallimo {
+
+// Cells 0..n-1 take the line; CurEqa deliberately holds something else, so a test passes
+// only when the line is read from the cells.
+struct LineCalc : FakeCalc {
+    explicit LineCalc(std::string_view line) { Put(line); }
+
+    void Put(std::string_view line) {
+        assert(line.size() <= static_cast<std::size_t>(kLineCells));
+        C.EqaChr.fill('9');
+        for (std::size_t i = 0; i < line.size(); ++i) C.EqaChr[i] = line[i];
+        C.EqaLen = static_cast<std::int16_t>(line.size());
+        C.CurPos = static_cast<std::int16_t>(line.size() < 20 ? line.size() : 19);
+        C.CurEqa = "7*7";
+    }
+};
+
+// One entry of the token table; no value for a close placeholder, whose value nothing
+// reads.
+struct Entry {
+    std::string op;
+    std::optional<double> val;
+};
+inline const std::nullopt_t kPlaceholder = std::nullopt;
+
+// Entries 0..want.size()-1 of the token table are the wanted ones.
+inline void ExpectTable(const Calc& c, const std::vector<Entry>& want) {
+    for (std::size_t k = 0; k < want.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(c.TokOp[k], want[k].op);
+        if (want[k].val) {
+            EXPECT_EQ(c.TokVal[k], *want[k].val);
+        }
+    }
+}
+
+}  // namespace tallimo
