@@ -63,7 +63,13 @@ void RowDown(Calc& c) {
     }
     CommitRow(c);
     if (c.ErrFlag == kOn) return;
+    StepDown(c);
+    ShowCurRow(c);
+    if (c.SubMode == kOn) ShowSubtotal(c);
+}
 
+void StepDown(Calc& c) {
+    assert(c.CurRow < kTapeRows - 1 && c.CurRow <= c.LastRow);
     ++c.CurRow;
     if (c.CurRow > c.TopRow + kSlots - 1) {
         // Scroll by one: every slot but the new current one (slot 6) shows a different row.
@@ -72,8 +78,6 @@ void RowDown(Calc& c) {
     } else {
         ShowRow(c, c.CurRow - 1 - c.TopRow);
     }
-    ShowCurRow(c);
-    if (c.SubMode == kOn) ShowSubtotal(c);
 }
 
 void ShowRow(Calc& c, int slot) {
