@@ -1,0 +1,773 @@
+// The data file: its exact bytes, reading every form it may take, keeping unreadable files,
+// F, and saves that fail or are cut short.
+#include "store/datafile.h"
+
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tape/commit.h"
+#include "tests/fakes/fake_ports.h"
+
+namespace tallimo {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kExample =
+    "5\r\n"
+    " 1 \r\n"
+    "1+2\r\n"
+    " 3 \r\n"
+    "10/4\r\n"
+    " 2.5 \r\n"
+    " 5.5 \r\n";
+
+constexpr std::int64_t kUnit = kAmountScale;
+
+Amount Cents(std::int64_t cents) { return Amount{cents * (kAmountScale / 100)}; }
+
+// A fresh program folder for each test.
+class DataFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "tallimo-store-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override {
+        ::chmod(dir_.c_str(), 0755);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    std::string DataPath() const { return dir_ + "/tallimo10.txt"; }
+    std::string KeptPath(const char* suffix = "") const {
+        return dir_ + "/tallimo10.unreadable" + suffix + ".txt";
+    }
+
+    void WriteData(const std::string& bytes) const { WriteBytes(DataPath(), bytes); }
+    static void WriteBytes(const std::string& path, const std::string& bytes) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    static std::string ReadBytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+    std::vector<std::string> FolderNames() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Loads the folder's data file into a fresh calculator.
+    void Load(FakeCalc& f) const { LoadTape(f.C, dir_); }
+
+    // Loads file, puts the editor on row (with top in slot 0) holding line, or the stored row
+    // when line is null, and removes the file so that only a save brings it back.
+    void LoadAt(FakeCalc& f, const std::string& file, int row, int top, const char* line) const;
+
+    std::string dir_;
+};
+
+// Puts a typed line into the editor with the cursor after it.
+void SetLine(Calc& c, const std::string& text) {
+    c.CurEqa = text;
+    c.EqaLen = static_cast<std::int16_t>(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) c.EqaChr[i] = text[i];
+    c.CurPos = static_cast<std::int16_t>(std::min<std::size_t>(text.size(), kLineCells - 1));
+}
+
+// Runs body in a child that has given up root (root writes anywhere) and returns its exit
+// code, or -1 when the child could not run.
+int ExitCodeAsNobody(const std::function<int()>& body) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) return -1;
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)) {
+            ::_exit(100);
+        }
+        ::_exit(body());
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// Rows 1, 2, 3, ... with answers equal to their equations, as a file.
+std::string NumberedFile(int rows) {
+    std::string text = "5\r\n " + std::to_string(rows - 1) + " \r\n";
+    long total = 0;
+    for (int i = 1; i <= rows; ++i) {
+        text += std::to_string(i) + "\r\n " + std::to_string(i) + " \r\n";
+        total += i;
+    }
+    return text + " " + std::to_string(total) + " \r\n";
+}
+
+void DataFile::LoadAt(FakeCalc& f, const std::string& file, int row, int top,
+                      const char* line) const {
+    WriteData(file);
+    Load(f);
+    f.C.CurRow = static_cast<std::int16_t>(row);
+    f.C.TopRow = static_cast<std::int16_t>(top);
+    ShowAll(f.C);
+    if (line) SetLine(f.C, line);
+    fs::remove(DataPath());
+}
+
+// ---- Writing --------------------------------------------------------------------------------
+
+TEST_F(DataFile, SaveWritesTheExampleTapeByteForByte) {
+    FakeCalc f;
+    Load(f);  // no file yet: sets the paths
+    f.C.TaxRate = ".05";
+    f.C.LastRow = 1;
+    f.C.RowEqa[0] = "1+2";
+    f.C.RowAns[0] = Cents(300);
+    f.C.RowEqa[1] = "10/4";
+    f.C.RowAns[1] = Cents(250);
+    f.C.TotalAmt = Cents(550);
+    ASSERT_TRUE(SaveTape(f.C));
+    EXPECT_EQ(ReadBytes(DataPath()), kExample);
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"tallimo10.txt"});  // no temp left
+
+    f.C.LastRow = -1;  // an empty tape has exactly two lines
+    ASSERT_TRUE(SaveTape(f.C));
+    EXPECT_EQ(ReadBytes(DataPath()), "5\r\n-1 \r\n");
+}
+
+TEST_F(DataFile, SaveWritesAmountsInNumberForm) {
+    struct {
+        std::int64_t count;
+        const char* line;
+    } cases[] = {
+        {0, " 0 "},
+        {12 * kUnit, " 12 "},
+        {-3 * kUnit, "-3 "},
+        {125000, " 12.5 "},
+        {2500, " 0.25 "},
+        {-500, "-0.05 "},
+        {12345678901, " 1234567.8901 "},
+        {9999999999999999, " 999999999999.9999 "},
+        {-9999999999999999, "-999999999999.9999 "},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.line);
+        FakeCalc f;
+        Load(f);
+        f.C.LastRow = 0;
+        f.C.RowEqa[0] = "7";
+        f.C.RowAns[0] = Amount{tc.count};
+        f.C.TotalAmt = Amount{tc.count};
+        ASSERT_TRUE(SaveTape(f.C));
+        const std::string line = std::string(tc.line) + "\r\n";
+        EXPECT_EQ(ReadBytes(DataPath()), "5\r\n 0 \r\n7\r\n" + line + line);
+    }
+}
+
+TEST_F(DataFile, RateConvertsBothWaysThroughSinglePrecision) {
+    struct {
+        const char* line1;
+        const char* rate;
+        const char* written;
+    } cases[] = {
+        {"5", ".05", "5"},
+        {"8", ".08", "8"},
+        {"12.5", ".125", "12.5"},
+        {"100", "1", "100"},
+        {"0", "0", "0"},
+        {"-5", "-0.05", "-5"},
+        {"  7.5 ", ".075", "7.5"},
+        {"250", "2.5", "250"},
+        {"0.5", ".005", "0.5"},
+        {"-0", "0", "0"},
+        {"19.6", ".196", "19.6"},
+        {"007", ".07", "7"},
+        // Single precision holds about seven digits; the rest is rounded away on reading.
+        {"5.123456789", ".05123457", "5.123457"},
+        {"1234567890", "12345680", "1234568000"},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.line1);
+        WriteData(std::string(tc.line1) + "\r\n-1 \r\n");
+        FakeCalc f;
+        Load(f);
+        EXPECT_EQ(f.C.TaxRate, tc.rate);
+        ASSERT_TRUE(SaveTape(f.C));
+        EXPECT_EQ(ReadBytes(DataPath()), std::string(tc.written) + "\r\n-1 \r\n");
+        EXPECT_FALSE(fs::exists(KeptPath()));
+    }
+}
+
+// ---- Reading --------------------------------------------------------------------------------
+
+TEST_F(DataFile, LoadReadsTheExampleAndDrawsRowZeroInTheEditor) {
+    WriteData(kExample);
+    FakeCalc f;
+    Load(f);
+    const Calc& c = f.C;
+    EXPECT_EQ(c.DataPath, dir_ + "/tallimo10.txt");
+    EXPECT_EQ(c.WavDir, dir_ + "/tallimowave/");
+    EXPECT_EQ(c.TaxRate, ".05");
+    EXPECT_EQ(c.LastRow, 1);
+    EXPECT_EQ(c.RowEqa[0], "1+2");
+    EXPECT_EQ(c.RowAns[0], Cents(300));
+    EXPECT_EQ(c.RowEqa[1], "10/4");
+    EXPECT_EQ(c.RowAns[1], Cents(250));
+    EXPECT_EQ(c.TotalAmt, Cents(550));
+    EXPECT_EQ(c.CurRow, 0);
+    EXPECT_EQ(c.TopRow, 0);
+    EXPECT_EQ(c.CurEqa, "1+2");
+    EXPECT_EQ(c.EqaLen, 3);
+    EXPECT_EQ(c.CurPos, 3);
+    EXPECT_EQ(c.EqaWin[0], " 1+2==");
+    EXPECT_EQ(c.AnsWin[0], "3   ");
+    EXPECT_EQ(c.EqaWin[1], " 10/4");
+    EXPECT_EQ(c.AnsWin[1], "2.50");
+    EXPECT_EQ(c.EqaWin[2], "");
+    EXPECT_EQ(c.AnsWin[2], BlankAns());
+    EXPECT_EQ(c.TotalWin, "5.50");
+    EXPECT_TRUE(f.Io.Samples.empty());
+    EXPECT_EQ(ReadBytes(DataPath()), kExample);  // reading leaves the file alone
+}
+
+TEST_F(DataFile, LoadAcceptsEveryLineEnding) {
+    struct {
+        const char* name;
+        const char* bytes;
+    } cases[] = {
+        {"LF alone", "5\n 1 \n1+2\n 3 \n10/4\n 2.5 \n 5.5 \n"},
+        {"no final line end", "5\r\n 1 \r\n1+2\r\n 3 \r\n10/4\r\n 2.5 \r\n 5.5 "},
+        {"LF alone and no final line end", "5\n 1 \n1+2\n 3 \n10/4\n 2.5 \n 5.5"},
+        {"CR without its LF at the end", "5\r\n 1 \r\n1+2\r\n 3 \r\n10/4\r\n 2.5 \r\n 5.5 \r"},
+        {"mixed", "5\n 1 \r\n1+2\n 3 \r\n10/4\n 2.5 \r\n 5.5 \n"},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        WriteData(tc.bytes);
+        FakeCalc f;
+        Load(f);
+        EXPECT_EQ(f.C.LastRow, 1);
+        EXPECT_EQ(f.C.RowEqa[0], "1+2");
+        EXPECT_EQ(f.C.RowEqa[1], "10/4");
+        EXPECT_EQ(f.C.RowAns[1], Cents(250));
+        EXPECT_EQ(f.C.TotalAmt, Cents(550));
+        // Nothing was lost in reading, so the save simply rewrites it in CR LF.
+        ASSERT_TRUE(SaveTape(f.C));
+        EXPECT_EQ(ReadBytes(DataPath()), kExample);
+        EXPECT_EQ(FolderNames(), std::vector<std::string>{"tallimo10.txt"});
+    }
+}
+
+TEST_F(DataFile, LoadReadsAmountsExactly) {
+    struct {
+        const char* line;
+        std::int64_t count;
+    } cases[] = {
+        {" 2.5 ", 25000},
+        {"2.5", 25000},
+        {".5", 5000},
+        {" -.5 ", -5000},
+        {"0.05", 500},
+        {"-0.05 ", -500},
+        {"   7   ", 70000},
+        {"5.", 50000},
+        {"007.25", 72500},
+        {"0.0001", 1},
+        {"2.50000", 25000},  // zeros past the fourth decimal lose nothing
+        {"-0", 0},
+        {"999999999999.9999", 9999999999999999},
+        {"-999999999999.9999", -9999999999999999},
+        {"000000000000999999999999", 9999999999990000},
+        // Exact where a double would not be: 0.1 + 0.2 style digits survive unchanged.
+        {"123456789012.3456", 1234567890123456},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.line);
+        WriteData("5\r\n 0 \r\n9\r\n" + std::string(tc.line) + "\r\n" + tc.line + "\r\n");
+        FakeCalc f;
+        Load(f);
+        ASSERT_EQ(f.C.LastRow, 0);
+        EXPECT_EQ(f.C.RowAns[0], Amount{tc.count});
+        EXPECT_EQ(f.C.TotalAmt, Amount{tc.count});
+    }
+}
+
+TEST_F(DataFile, LoadShowsTheTotalAsWrittenWhenItDisagreesWithTheAnswers) {
+    WriteData("5\r\n 1 \r\n1+2\r\n 3 \r\n10/4\r\n 2.5 \r\n 100 \r\n");
+    FakeCalc f;
+    Load(f);
+    EXPECT_EQ(f.C.LastRow, 1);
+    EXPECT_EQ(f.C.TotalAmt, Cents(10000));
+    EXPECT_EQ(f.C.TotalWin, "100   ");
+
+    // The next commit carries on from that total: 3 -> 4 adds one.
+    SetLine(f.C, "4");
+    RowDownSave(f.C);
+    EXPECT_EQ(f.C.TotalAmt, Cents(10100));
+    EXPECT_EQ(ReadBytes(DataPath()), "5\r\n 1 \r\n4\r\n 4 \r\n10/4\r\n 2.5 \r\n 101 \r\n");
+}
+
+TEST_F(DataFile, LoadWithoutAFileStartsAnEmptyTapeAtFivePercent) {
+    FakeCalc f;
+    Load(f);
+    EXPECT_EQ(f.C.LastRow, -1);
+    EXPECT_EQ(f.C.TaxRate, ".05");
+    EXPECT_EQ(f.C.TotalAmt, Amount{});
+    EXPECT_EQ(f.C.EqaWin[0], " ==");
+    EXPECT_EQ(f.C.AnsWin[0], BlankAns());
+    EXPECT_EQ(f.C.TotalWin, "");
+    EXPECT_FALSE(fs::exists(DataPath()));  // only a save creates it
+
+    RowDownSave(f.C);
+    EXPECT_TRUE(f.Io.Samples.empty());
+    EXPECT_EQ(ReadBytes(DataPath()), "5\r\n-1 \r\n");
+}
+
+TEST_F(DataFile, LoadWithARowCountOutOfRangeStartsAnEmptyTapeKeepingTheRate) {
+    struct {
+        const char* count;
+        bool kept;  // whether the first save keeps the file aside
+    } cases[] = {
+        {"-1 ", false},
+        {" 100 ", true},
+        {"-2 ", true},
+        {" 150 ", true},
+        {" 99999999999999999999 ", true},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.count);
+        fs::remove(KeptPath());
+        const std::string bytes = "12.5\r\n" + std::string(tc.count) + "\r\n1+2\r\n 3 \r\n 3 \r\n";
+        WriteData(bytes);
+        FakeCalc f;
+        Load(f);
+        EXPECT_EQ(f.C.LastRow, -1);
+        EXPECT_EQ(f.C.TaxRate, ".125");
+        EXPECT_EQ(f.C.TotalAmt, Amount{});
+        EXPECT_EQ(f.C.CurEqa, "");
+        EXPECT_EQ(f.C.EqaWin[0], " ==");
+        EXPECT_EQ(f.C.AnsWin[0], BlankAns());
+        EXPECT_EQ(f.C.EqaWin[1], "");  // the other slots keep their captions at start
+        EXPECT_EQ(f.C.AnsWin[1], "");
+        EXPECT_EQ(f.C.TotalWin, "");
+
+        ASSERT_TRUE(SaveTape(f.C));
+        EXPECT_EQ(ReadBytes(DataPath()), "12.5\r\n-1 \r\n");
+        EXPECT_EQ(fs::exists(KeptPath()), tc.kept);
+        if (tc.kept) {
+            EXPECT_EQ(ReadBytes(KeptPath()), bytes);
+        }
+    }
+}
+
+TEST_F(DataFile, LoadsAFullTapeOfAHundredRows) {
+    WriteData(NumberedFile(100));
+    FakeCalc f;
+    Load(f);
+    EXPECT_EQ(f.C.LastRow, 99);
+    EXPECT_EQ(f.C.RowEqa[99], "100");
+    EXPECT_EQ(f.C.TotalAmt, Cents(505000));
+    EXPECT_EQ(f.C.EqaWin[6], " 7");
+}
+
+// ---- Unreadable files -----------------------------------------------------------------------
+
+// A file that cannot be read completely starts the rows before the first bad one, with a total
+// of their answers' sum; it stays in place until the first save, which keeps it aside first.
+TEST_F(DataFile, UnreadableFileStartsWithTheRowsItCanTrustAndIsKept) {
+    const std::string head = "5\r\n 2 \r\n1+2\r\n 3 \r\n";  // three rows announced
+    const std::string row1 = "10/4\r\n 2.5 \r\n";
+    const std::string row2 = "7\r\n 7 \r\n";
+    const std::string total = " 99 \r\n";  // disagrees, so the sum shows where it is used
+    const std::string rows = "1+2\r\n 3 \r\n" + row1 + row2 + total;
+    struct {
+        const char* name;
+        std::string bytes;
+        const char* rate;
+        int rows;
+        std::int64_t sum_cents;
+    } cases[] = {
+        {"answer not a number", head + "10/4\r\nabc\r\n" + row2 + total, ".05", 1, 300},
+        {"answer with a plus sign", head + "10/4\r\n+2.5\r\n" + row2 + total, ".05", 1, 300},
+        {"answer with an exponent", head + "10/4\r\n2.5e0\r\n" + row2 + total, ".05", 1, 300},
+        {"answer with a comma", head + "10/4\r\n2,5\r\n" + row2 + total, ".05", 1, 300},
+        {"answer of blanks", head + "10/4\r\n   \r\n" + row2 + total, ".05", 1, 300},
+        {"answer with a fifth decimal", head + "10/4\r\n 2.50001 \r\n" + row2 + total, ".05", 1,
+         300},
+        {"answer of 10^12", head + "10/4\r\n 1000000000000 \r\n" + row2 + total, ".05", 1, 300},
+        {"answer of -10^12", head + "10/4\r\n-1000000000000 \r\n" + row2 + total, ".05", 1, 300},
+        {"ends inside a row", head + "10/4\r\n", ".05", 1, 300},
+        {"ends before the total", head + row1 + row2, ".05", 3, 1250},
+        {"total not a number", head + row1 + row2 + "total\r\n", ".05", 3, 1250},
+        {"total of 10^12", head + row1 + row2 + " 1000000000000 \r\n", ".05", 3, 1250},
+        {"equation of 21 characters", head + row1 + "10+2+3+4+5+6+7+8+9+10\r\n 64 \r\n" + total,
+         ".05", 2, 550},
+        {"empty equation line", head + "\r\n 2.5 \r\n" + row2 + total, ".05", 1, 300},
+        {"equation with a letter", head + "10/x\r\n 2.5 \r\n" + row2 + total, ".05", 1, 300},
+        {"equation with a tab", head + "10\t/4\r\n 2.5 \r\n" + row2 + total, ".05", 1, 300},
+        {"equation with a NUL", head + std::string("10\0/4\r\n", 7) + " 2.5 \r\n" + row2 + total,
+         ".05", 1, 300},
+        {"equation with bytes above 127", head + "10\xe2\x82\xac\r\n 2.5 \r\n" + row2 + total,
+         ".05", 1, 300},
+        {"equation with a CR inside", head + "10\r/4\r\n 2.5 \r\n" + row2 + total, ".05", 1, 300},
+        {"rate not a number", "five\r\n 2 \r\n" + rows, ".05", 3, 1250},
+        {"rate with an exponent", "5e0\r\n 2 \r\n" + rows, ".05", 3, 1250},
+        {"rate of 10^12 percent", "1000000000000\r\n 2 \r\n" + rows, ".05", 3, 1250},
+        {"rate line empty", "\r\n 2 \r\n" + rows, ".05", 3, 1250},
+        {"count not a number", "8\r\n two \r\n" + rows, ".08", 0, 0},
+        {"count with a point", "8\r\n 2.0 \r\n" + rows, ".08", 0, 0},
+        {"only the rate line", "8\r\n", ".08", 0, 0},
+        {"empty file", "", ".05", 0, 0},
+    };
+    const char* want_eqa[] = {"1+2", "10/4", "7"};
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        fs::remove(KeptPath());
+        WriteData(tc.bytes);
+        FakeCalc f;
+        Load(f);
+        const Calc& c = f.C;
+        EXPECT_EQ(c.TaxRate, tc.rate);
+        ASSERT_EQ(c.LastRow, tc.rows - 1);
+        for (int i = 0; i < tc.rows; ++i) EXPECT_EQ(c.RowEqa[i], want_eqa[i]) << "row " << i;
+        EXPECT_EQ(c.TotalAmt, Cents(tc.sum_cents));
+        EXPECT_EQ(c.TotalWin, tc.rows > 0 ? FormatAmount(Cents(tc.sum_cents)) : "");
+        EXPECT_EQ(c.CurRow, 0);
+        EXPECT_EQ(c.EqaWin[0], tc.rows > 0 ? " 1+2==" : " ==");
+        EXPECT_TRUE(f.Io.Samples.empty());
+        EXPECT_EQ(ReadBytes(DataPath()), tc.bytes);  // untouched until the first save
+
+        ASSERT_TRUE(SaveTape(c));
+        EXPECT_EQ(ReadBytes(KeptPath()), tc.bytes);
+        // What was saved is the trusted tape, and it reads back whole.
+        FakeCalc again;
+        Load(again);
+        EXPECT_EQ(again.C.LastRow, c.LastRow);
+        EXPECT_EQ(again.C.TotalAmt, c.TotalAmt);
+        EXPECT_EQ(again.C.TaxRate, c.TaxRate);
+        fs::remove(KeptPath());
+        ASSERT_TRUE(SaveTape(again.C));
+        EXPECT_FALSE(fs::exists(KeptPath()));
+    }
+}
+
+TEST_F(DataFile, UnreadableFileTrustsRowsOnlyWhileTheirSumStaysInRange) {
+    // No total line, so the total must come from the rows; the second would pass 10^12.
+    WriteData("5\r\n 2 \r\n1\r\n 999999999999 \r\n2\r\n 999999999999 \r\n3\r\n-5 \r\n");
+    FakeCalc f;
+    Load(f);
+    EXPECT_EQ(f.C.LastRow, 0);
+    EXPECT_EQ(f.C.TotalAmt, Cents(99999999999900));
+    EXPECT_TRUE(InRange(f.C.TotalAmt));
+}
+
+TEST_F(DataFile, EveryUnreadableFileIsKeptUnderItsOwnName) {
+    const std::string first = "5\r\n 0 \r\n1+\x01\r\n 3 \r\n 3 \r\n";
+    const std::string second = "5\r\n 0 \r\n";
+    WriteData(first);
+    FakeCalc f1;
+    Load(f1);
+    ASSERT_TRUE(SaveTape(f1.C));
+    WriteData(second);  // damaged again from outside
+    FakeCalc f2;
+    Load(f2);
+    ASSERT_TRUE(SaveTape(f2.C));
+    ASSERT_TRUE(SaveTape(f2.C));  // a whole file now: nothing more is kept
+    EXPECT_EQ(ReadBytes(KeptPath()), first);
+    EXPECT_EQ(ReadBytes(KeptPath("-2")), second);
+    EXPECT_EQ(FolderNames(),
+              (std::vector<std::string>{"tallimo10.txt", "tallimo10.unreadable-2.txt",
+                                        "tallimo10.unreadable.txt"}));
+}
+
+// ---- Round trip -----------------------------------------------------------------------------
+
+TEST_F(DataFile, SaveThenLoadGivesBackTheTape) {
+    FakeCalc f;
+    Load(f);
+    Calc& c = f.C;
+    c.TaxRate = ".125";
+    const struct {
+        const char* eqa;
+        std::int64_t count;
+    } rows[] = {
+        {"1+2", 3 * kUnit},
+        {"0", 0},                        // an empty row
+        {" 12 * 3 ", 36 * kUnit},        // blanks at both ends survive
+        {"12345678901234567890", 1234},  // twenty characters; a stored answer taken as it is
+        {"-(4.5)", -45000},
+        {"1/3", 3333},
+        {"999999999999.99", 9999999999999900},
+        {"-999999999999.99", -9999999999999900},
+        {".5", 5000},
+    };
+    Amount total;
+    int n = 0;
+    for (const auto& r : rows) {
+        c.RowEqa[n] = r.eqa;
+        c.RowAns[n] = Amount{r.count};
+        total = total + Amount{r.count};
+        ++n;
+    }
+    c.LastRow = static_cast<std::int16_t>(n - 1);
+    c.TotalAmt = total;
+    ASSERT_TRUE(SaveTape(c));
+
+    FakeCalc back;
+    Load(back);
+    EXPECT_EQ(back.C.TaxRate, ".125");
+    ASSERT_EQ(back.C.LastRow, n - 1);
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(rows[i].eqa);
+        EXPECT_EQ(back.C.RowEqa[i], rows[i].eqa);
+        EXPECT_EQ(back.C.RowAns[i], Amount{rows[i].count});
+    }
+    EXPECT_EQ(back.C.TotalAmt, total);
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"tallimo10.txt"});
+
+    // A second save of the loaded tape writes the same bytes.
+    const std::string bytes = ReadBytes(DataPath());
+    ASSERT_TRUE(SaveTape(back.C));
+    EXPECT_EQ(ReadBytes(DataPath()), bytes);
+}
+
+TEST_F(DataFile, SaveKeepsTheFilesPermissions) {
+    WriteData(kExample);
+    ASSERT_EQ(::chmod(DataPath().c_str(), 0640), 0);
+    FakeCalc f;
+    Load(f);
+    ASSERT_TRUE(SaveTape(f.C));
+    EXPECT_EQ(fs::status(DataPath()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// ---- F -------------------------------------------------------------------------------------
+
+TEST_F(DataFile, RowDownSaveOnTheEmptyNewRowSavesWithoutMovingOrSounding) {
+    WriteData(kExample);
+    FakeCalc f;
+    Load(f);
+    f.C.CurRow = 2;
+    ShowCurRow(f.C);
+    fs::remove(DataPath());
+    RowDownSave(f.C);
+    EXPECT_EQ(ReadBytes(DataPath()), kExample);
+    EXPECT_EQ(f.C.CurRow, 2);
+    EXPECT_EQ(f.C.TopRow, 0);
+    EXPECT_TRUE(f.Io.Samples.empty());
+}
+
+TEST_F(DataFile, RowDownSaveCommitsMovesDownAndSaves) {
+    struct {
+        const char* name;
+        std::string file;
+        int row, top;
+        const char* line;  // nullptr: the stored row as it is
+        int want_row, want_top;
+        std::string want_file;
+        const char* want_left;     // the slot of the row just left
+        const char* want_current;  // the slot of the new current row
+    } cases[] = {
+        {"a changed stored row", kExample, 0, 0, "4+4", 1, 0,
+         "5\r\n 1 \r\n4+4\r\n 8 \r\n10/4\r\n 2.5 \r\n 10.5 \r\n", " 4+4", " 10/4=="},
+        {"an unchanged stored row", kExample, 1, 0, nullptr, 2, 0, kExample, " 10/4", " =="},
+        {"a line on the new row", kExample, 2, 0, "6*.25", 3, 0,
+         "5\r\n 2 \r\n1+2\r\n 3 \r\n10/4\r\n 2.5 \r\n6*.25\r\n 1.5 \r\n 7 \r\n", " 6*.25", " =="},
+        {"from slot 6 the window scrolls", NumberedFile(10), 6, 0, nullptr, 7, 1, NumberedFile(10),
+         " 7", " 8=="},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        FakeCalc f;
+        LoadAt(f, tc.file, tc.row, tc.top, tc.line);
+        RowDownSave(f.C);
+        EXPECT_TRUE(f.Io.Samples.empty());
+        EXPECT_EQ(f.C.CurRow, tc.want_row);
+        EXPECT_EQ(f.C.TopRow, tc.want_top);
+        EXPECT_EQ(ReadBytes(DataPath()), tc.want_file);
+        EXPECT_EQ(f.C.EqaWin[tc.want_row - 1 - tc.want_top], tc.want_left);
+        EXPECT_EQ(f.C.EqaWin[tc.want_row - tc.want_top], tc.want_current);
+        if (tc.want_top > tc.top) {
+            EXPECT_EQ(f.C.EqaWin[0], " 2");  // scrolled by one row
+        }
+    }
+}
+
+TEST_F(DataFile, RowDownSaveRefusesWithoutSaving) {
+    struct {
+        const char* name;
+        std::string file;
+        int row, top;
+        const char* line;
+    } cases[] = {
+        {"stored row 99", NumberedFile(100), 99, 93, nullptr},
+        {"stored row 99 changed", NumberedFile(100), 99, 93, "5"},
+        {"a line on the new row 99", NumberedFile(99), 99, 93, "5"},
+        {"a line that does not evaluate", kExample, 2, 0, "1+"},
+        {"an answer that would bring the total to 10^12", kExample, 2, 0, "999999999999"},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        FakeCalc f;
+        LoadAt(f, tc.file, tc.row, tc.top, tc.line);
+        const std::int16_t last_row = f.C.LastRow;
+        const Amount total = f.C.TotalAmt;
+        RowDownSave(f.C);
+        EXPECT_EQ(f.Io.ErrSounds(), 1);
+        EXPECT_FALSE(fs::exists(DataPath()));
+        EXPECT_EQ(f.C.CurRow, tc.row);
+        EXPECT_EQ(f.C.LastRow, last_row);
+        EXPECT_EQ(f.C.TotalAmt, total);
+    }
+}
+
+// ---- Saves that fail ------------------------------------------------------------------------
+
+TEST_F(DataFile, SaveIntoAReadOnlyFolderFailsAndKeepsBothCopies) {
+    WriteData(kExample);
+    ASSERT_EQ(::chmod(DataPath().c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(dir_.c_str(), 0555), 0);
+    const int faults = ExitCodeAsNobody([&] {
+        FakeCalc f;
+        LoadTape(f.C, dir_);
+        int found = 0;
+        if (f.C.LastRow != 1) found |= 1;
+        SetLine(f.C, "4+4");
+        RowDownSave(f.C);
+        if (f.Io.ErrSounds() != 1) found |= 2;
+        // The tape in memory holds the commit and the move.
+        if (f.C.CurRow != 1 || f.C.RowEqa[0] != "4+4" || f.C.RowAns[0] != Cents(800) ||
+            f.C.TotalAmt != Cents(1050) || f.C.LastRow != 1) {
+            found |= 4;
+        }
+        if (SaveTape(f.C)) found |= 8;
+        return found;
+    });
+    EXPECT_EQ(faults, 0) << "1 load, 2 error sample, 4 tape in memory, 8 save";
+    EXPECT_EQ(ReadBytes(DataPath()), kExample);
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"tallimo10.txt"});
+}
+
+TEST_F(DataFile, SaveOverAFolderFailsWithTheErrorSample) {
+    fs::create_directory(DataPath());
+    FakeCalc f;
+    Load(f);
+    EXPECT_EQ(f.C.LastRow, -1);  // a data file that cannot be opened reads as no file
+    EXPECT_EQ(f.C.TaxRate, ".05");
+    SetLine(f.C, "2+2");
+    RowDownSave(f.C);
+    EXPECT_EQ(f.Io.ErrSounds(), 1);
+    EXPECT_EQ(f.C.LastRow, 0);
+    EXPECT_EQ(f.C.CurRow, 1);
+    EXPECT_EQ(f.C.TotalAmt, Cents(400));
+    EXPECT_TRUE(fs::is_directory(DataPath()));
+    EXPECT_FALSE(SaveTape(f.C));
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"tallimo10.txt"});
+}
+
+TEST_F(DataFile, ADataFileThatCannotBeReadIsNeverReplaced) {
+    WriteData(kExample);
+    ASSERT_EQ(::chmod(DataPath().c_str(), 0), 0);
+    ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);  // the folder itself takes a new file
+    const int faults = ExitCodeAsNobody([&] {
+        FakeCalc f;
+        LoadTape(f.C, dir_);
+        int found = f.C.LastRow == -1 && f.C.TaxRate == ".05" ? 0 : 1;
+        if (SaveTape(f.C)) found |= 2;
+        return found;
+    });
+    EXPECT_EQ(faults, 0) << "1 load, 2 save";
+    ::chmod(DataPath().c_str(), 0644);
+    EXPECT_EQ(ReadBytes(DataPath()), kExample);
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"tallimo10.txt"});
+}
+
+// A child saves two full tapes by turns and is killed at random moments; the data file is
+// always one of them, whole.
+TEST_F(DataFile, SaveKilledAtAnyMomentLeavesAWholeTape) {
+    auto full_tape = [](Calc& c, const char* eqa, std::int64_t count) {
+        c.TaxRate = ".05";
+        c.LastRow = kTapeRows - 1;
+        for (int i = 0; i < kTapeRows; ++i) {
+            c.RowEqa[i] = eqa;
+            c.RowAns[i] = Amount{count};
+        }
+        c.TotalAmt = Amount{count * kTapeRows};
+    };
+    FakeCalc a, b;
+    Load(a);
+    Load(b);
+    full_tape(a.C, "12345678901234567890", 12345);
+    full_tape(b.C, "1+1", 20000);
+    ASSERT_TRUE(SaveTape(b.C));
+    const std::string tape_b = ReadBytes(DataPath());
+    ASSERT_TRUE(SaveTape(a.C));
+    const std::string tape_a = ReadBytes(DataPath());
+    ASSERT_NE(tape_a, tape_b);
+
+    // Kills spread over a few save pairs, so that they land in every phase of a save.
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < 5; ++i) {
+        SaveTape(b.C);
+        SaveTape(a.C);
+    }
+    const auto pair_us =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0)
+            .count() /
+        5;
+    std::mt19937 random(20240607);
+    std::uniform_int_distribution<long> delay_us(0, std::max<long>(2000, 3 * pair_us));
+    int saw_a = 0, saw_b = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (int run = 1; run <= 300 && std::chrono::steady_clock::now() < until; ++run) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (;;) {
+                SaveTape(b.C);
+                SaveTape(a.C);
+            }
+        }
+        ::usleep(static_cast<useconds_t>(delay_us(random)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        const std::string now = ReadBytes(DataPath());
+        ASSERT_TRUE(now == tape_a || now == tape_b)
+            << "run " << run << ": " << now.size() << " bytes";
+        (now == tape_a ? saw_a : saw_b) += 1;
+    }
+    // Both tapes turned up, so the kills did land while saves were under way.
+    EXPECT_GT(saw_a, 0);
+    EXPECT_GT(saw_b, 0);
+    // A later save still works over whatever a killed save left behind.
+    ASSERT_TRUE(SaveTape(a.C));
+    EXPECT_EQ(ReadBytes(DataPath()), tape_a);
+}
+
+}  // namespace
+}  // namespace tallimo

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the data file loader's fuzz target with clang in build-fuzz and runs it briefly over
+# its committed corpus; exits non-zero when the loader crashes or breaks an invariant.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cc=$(command -v clang-14 || command -v clang)
+cxx=$(command -v clang++-14 || command -v clang++)
+CC="$cc" CXX="$cxx" cmake -S . -B build-fuzz -G Ninja -DTALLIMO_FUZZ=ON \
+    -DTALLIMO_BUILD_GUI=OFF -DTALLIMO_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
+cmake --build build-fuzz --target fuzz_load
+# New inputs go to a scratch folder; the committed corpus stays as it is.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+build-fuzz/bin/fuzz_load -max_total_time="${FUZZ_SECONDS:-25}" -max_len=8192 -timeout=10 \
+    -print_final_stats=1 "$scratch" tests/store/fuzz/corpus
