@@ -15,8 +15,9 @@ namespace tallimo {
 // 20 characters or holds a character the keyboard cannot enter; "," enters ".").
 std::optional<std::string> EvalTypedLine(std::string_view line);
 
-// `tallimo --eval [LINE...]`: evaluates each argument, or with none each line of `in`, and
-// prints one line per input: the answer or "error". Returns 0 when every line was accepted.
+// `tallimo --eval [LINE...]`: evaluates each argument, or with none each line of `in` (a CR
+// before the newline is dropped), and prints one line per input: the answer or "error"; an
+// empty line commits nothing and answers 0. Returns 0 when every line was accepted.
 int EvalCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out);
 
 }  // namespace tallimo
