@@ -75,6 +75,16 @@ QPixmap IconImage(int size) {
     return QPixmap::fromImage(img);
 }
 
+// Full hinting rounds the glyph advances to whole pixels: at 96 dpi a 9.75-point cell is
+// then 8 pixels wide, so the guide lines fall between the digit cells of the answers.
+QFont CellFont(const char* family, qreal points, bool bold) {
+    QFont f(family);
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    f.setHintingPreference(QFont::PreferFullHinting);
+    return f;
+}
+
 // Virtual-key code of a Qt key, or 0 for a key the calculator does not know by code.
 int VirtualKey(int qt_key) {
     switch (qt_key) {
@@ -172,18 +182,12 @@ void TallimoWindow::Build() {
     setPalette(pal);
     setAutoFillBackground(true);
 
-    QFont window_font("Courier New");
-    window_font.setPointSizeF(12);
+    const QFont window_font = CellFont("Courier New", 12, false);
     setFont(window_font);
-    QFont label_font("Courier New");
-    label_font.setPointSizeF(9.75);
-    label_font.setBold(true);
-    QFont total_word_font = window_font;
-    total_word_font.setBold(true);
-    QFont small_font("Courier New");
-    small_font.setPointSizeF(9);
-    QFont courier("Courier");
-    courier.setPointSizeF(12);
+    const QFont label_font = CellFont("Courier New", 9.75, true);
+    const QFont total_word_font = CellFont("Courier New", 12, true);
+    const QFont small_font = CellFont("Courier New", 9, false);
+    const QFont courier = CellFont("Courier", 12, false);
 
     const QColor window_back = palette().color(QPalette::Base);
     for (int s = 0; s < kSlots; ++s) {
