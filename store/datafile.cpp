@@ -16,7 +16,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/amount.h"
 #include "tape/commit.h"
@@ -41,19 +40,23 @@ constexpr int kMaxKeptCopies = 1000;
 
 // ---- Reading lines and numbers -------------------------------------------------------------
 
-// LF ends a line; a CR right before it, or at the very end, belongs to the line end. A last
-// line without its line end counts as a line.
-std::vector<std::string_view> SplitLines(std::string_view bytes) {
-    std::vector<std::string_view> lines;
-    while (!bytes.empty()) {
-        const std::size_t lf = bytes.find('\n');
-        std::string_view line = bytes.substr(0, lf);
-        bytes = lf == std::string_view::npos ? std::string_view{} : bytes.substr(lf + 1);
+// Hands out the lines one by one. LF ends a line; a CR right before it, or at the very end,
+// belongs to the line end. A last line without its line end counts as a line.
+class LineReader {
+  public:
+    explicit LineReader(std::string_view bytes) : rest_(bytes) {}
+    std::optional<std::string_view> Next() {
+        if (rest_.empty()) return std::nullopt;
+        const std::size_t lf = rest_.find('\n');
+        std::string_view line = rest_.substr(0, lf);
+        rest_ = lf == std::string_view::npos ? std::string_view{} : rest_.substr(lf + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
+        return line;
     }
-    return lines;
-}
+
+  private:
+    std::string_view rest_;
+};
 
 std::string_view TrimBlanks(std::string_view text) {
     const std::size_t first = text.find_first_not_of(' ');
@@ -245,12 +248,8 @@ struct TapeFile {
 // any damage the total is their answers' sum, taken only while it stays in range.
 TapeFile ParseTapeFile(std::string_view bytes) {
     TapeFile f;
-    const std::vector<std::string_view> lines = SplitLines(bytes);
-    std::size_t next = 0;
-    const auto take = [&]() -> std::optional<std::string_view> {
-        if (next < lines.size()) return lines[next++];
-        return std::nullopt;
-    };
+    LineReader lines(bytes);
+    const auto take = [&] { return lines.Next(); };
 
     const auto rate_line = take();
     const auto percent = rate_line ? ParsePercent(*rate_line) : std::nullopt;
