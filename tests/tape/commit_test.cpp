@@ -90,7 +90,12 @@ TEST(CommitRow, RefusalBlocksEveryMove) {
         std::vector<std::string> Moves;
     } cases[] = {
         {"a line ending in an operator", Numbered(3), 1, {"Del", "1+"}, all_moves},
-        {"an answer that rounds to 10^12", Numbered(3), 1, {"Del", "999999999999.996"}, all_moves},
+        // The row above keeps the total in range: only the answer itself is out of it.
+        {"an answer that rounds to 10^12",
+         {{"-600000000000", -60000000000000}, {"2", 200}, {"3", 300}},
+         1,
+         {"Del", "999999999999.996"},
+         all_moves},
         {"a changed answer bringing the total to 10^12",
          {{"1", 100}, {"5", 500}, {"999999999990", 99999999999000}},
          1,

@@ -14,6 +14,8 @@ TEST(GoEnd, GoesToTheNewRowBelowTheLastStoredRows) {
         {"four rows fit the window", Numbered(4), 0, 0, {"End"}, Numbered(4), 4, 0, "rrrrn--"},
         {"six rows put the new row in slot 6", Numbered(6), 1, 0, {"End"}, Numbered(6), 6, 0,
          "rrrrrrn"},
+        {"seven rows start the window at row 1", Numbered(7), 0, 0, {"End"}, Numbered(7), 7, 1,
+         "rrrrrrn"},
         {"eleven rows", Numbered(11), 0, 0, {"End"}, Numbered(11), 11, 5, "rrrrrrn"},
         {"a full tape ends on row 99", Numbered(100), 0, 0, {"End"}, Numbered(100), 99, 93,
          "rrrrrrc"},
