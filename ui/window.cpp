@@ -124,8 +124,9 @@ int CharacterCode(const QKeyEvent* e) {
         default:
             break;
     }
+    // Alt combinations are the desktop's shortcuts, never typing.
     const QString text = e->text();
-    if (text.isEmpty()) return -1;
+    if (text.isEmpty() || (e->modifiers() & Qt::AltModifier)) return -1;
     return text.at(0).unicode();
 }
 

@@ -154,6 +154,7 @@ class WindowTest : public QObject {
             {Qt::Key_Q, Qt::NoModifier},          {Qt::Key_Q, Qt::ShiftModifier},
             {Qt::Key_F5, Qt::NoModifier},         {Qt::Key_Tab, Qt::NoModifier},
             {Qt::Key_Backtab, Qt::ShiftModifier}, {Qt::Key_NumberSign, Qt::ShiftModifier},
+            {Qt::Key_7, Qt::AltModifier},
         };
         for (const auto& k : cases) {
             QWidget* focus = QApplication::focusWidget();
