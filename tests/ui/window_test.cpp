@@ -298,12 +298,27 @@ class WindowTest : public QObject {
         QCOMPARE(s_->W->childAt(s_->Child("Line1")->x(), 125), s_->Child("TotalWin"));
     }
 
+    // Closing in the middle of a read-back stops it and lets no further sample play.
     void closingSilencesTheCalculator() {
         s_->Press(Qt::Key_Asterisk);  // "*" at the start of a line is refused
         QCOMPARE(s_->Io.ErrSounds(), 1);
+        tallimo::Calc& c = s_->W->Calculator();
+        c.Reading = tallimo::kOn;
         s_->W->close();
-        tallimo::ErrSound(s_->W->Calculator());
+        QCOMPARE(c.StopReq, tallimo::kOn);
+        tallimo::ErrSound(c);
         QCOMPARE(s_->Io.ErrSounds(), 1);
+    }
+
+    // A running operation that lets events run shows what it has drawn so far.
+    void pumpingEventsShowsTheChangedCaptions() {
+        tallimo::Calc& c = s_->W->Calculator();
+        c.EqaWin[3] = " 7*7";
+        c.TotalWin = "49   ";
+        c.Io.PumpEvents();
+        QCOMPARE(s_->Caption("EqaWin3"), QString(" 7*7"));
+        QCOMPARE(s_->Caption("TotalWin"), QString("49   "));
+        QCOMPARE(s_->Io.Pumps, 2);
     }
 
     void tapeSession() {
