@@ -66,7 +66,7 @@ struct Labels {
 
 // The only way out of the core. The window supplies the real services, tests a fake.
 class Ports {
-public:
+  public:
     virtual ~Ports() = default;
     // Plays the WAV file at path and returns when it has ended. Runs no window events.
     virtual void PlaySample(const std::string& path) = 0;

@@ -11,7 +11,7 @@ namespace tallimo {
 // the caller for longer than the sample's length plus a small slack; while the worker is
 // stuck, later calls return at once. Silent on any failure (no device, missing or bad file).
 class SamplePlayer {
-public:
+  public:
     SamplePlayer();
     ~SamplePlayer();
     SamplePlayer(const SamplePlayer&) = delete;
@@ -19,7 +19,7 @@ public:
 
     void Play(const std::string& path);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

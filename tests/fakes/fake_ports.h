@@ -12,7 +12,7 @@
 namespace tallimo {
 
 class FakePorts : public Ports {
-public:
+  public:
     void PlaySample(const std::string& path) override;
     void Beep() override { ++Beeps; }
     void PumpEvents() override;
