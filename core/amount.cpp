@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/alphabet.h"
+
 namespace tallimo {
 
 namespace {
@@ -97,8 +99,8 @@ std::optional<double> OperandValue(std::string_view text) {
     // converter is handed "0.5" for ".5" and "5" for "5.".
     bool has_digit = false;
     for (char ch : text) {
-        assert((ch >= '0' && ch <= '9') || ch == '.');
-        has_digit = has_digit || (ch >= '0' && ch <= '9');
+        assert(IsDigit(ch) || ch == '.');
+        has_digit = has_digit || IsDigit(ch);
     }
     if (!has_digit) return std::nullopt;
     if (text.back() == '.') text.remove_suffix(1);

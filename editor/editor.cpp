@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cassert>
 
+#include "core/alphabet.h"
+
 namespace tallimo {
 
 namespace {
 
 constexpr int kLastCell = kLineCells - 1;
-
-bool IsOperator(char ch) { return ch == '+' || ch == '-' || ch == '*' || ch == '/'; }
 
 // Removes cell `cell` of the line, closing the gap from the right. The cursor is left alone.
 void RemoveCell(Calc& c, int cell) {

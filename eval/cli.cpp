@@ -6,6 +6,7 @@
 #include <istream>
 #include <ostream>
 
+#include "core/alphabet.h"
 #include "core/state.h"
 #include "eval/eval.h"
 
@@ -25,22 +26,8 @@ class SilentPorts final : public Ports {
 // The characters the keyboard puts into a line; "," enters "." and everything else is
 // refused. Returns 0 for a character that cannot be typed.
 char TypedCell(char ch) {
-    if (ch >= '0' && ch <= '9') return ch;
-    switch (ch) {
-        case '.':
-        case ',':
-            return '.';
-        case ' ':
-        case '(':
-        case ')':
-        case '+':
-        case '-':
-        case '*':
-        case '/':
-            return ch;
-        default:
-            return 0;
-    }
+    if (ch == ',') return '.';
+    return IsLineChar(ch) ? ch : 0;
 }
 
 // One calculator for every line, so that a million lines cost no allocations beyond the

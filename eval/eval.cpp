@@ -22,14 +22,13 @@
 #include <string_view>
 #include <utility>
 
+#include "core/alphabet.h"
 #include "eval/steps.h"
 
 namespace tallimo {
 
 namespace {
 
-bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
-bool IsOperator(char ch) { return ch == '+' || ch == '-' || ch == '*' || ch == '/'; }
 bool IsHead(std::string_view op) { return op.size() == 2 && (op[1] == '(' || op[1] == '['); }
 
 // A refused line: ErrFlag on and one error sample.

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/alphabet.h"
 #include "core/amount.h"
 #include "tape/commit.h"
 
@@ -74,7 +75,7 @@ struct Decimal {
 
 bool AllDigits(std::string_view text) {
     for (char ch : text) {
-        if (ch < '0' || ch > '9') return false;
+        if (!IsDigit(ch)) return false;
     }
     return true;
 }
@@ -163,7 +164,7 @@ std::string SingleText(float value) {
     const auto significant = [](const std::string& s) {
         const std::size_t e = s.find('e');
         std::size_t n = 0;
-        for (std::size_t i = 0; i < e; ++i) n += s[i] >= '0' && s[i] <= '9';
+        for (std::size_t i = 0; i < e; ++i) n += IsDigit(s[i]);
         return n;
     };
     if (significant(sci) > 7) {
@@ -219,15 +220,10 @@ std::optional<float> ParsePercent(std::string_view line) {
 
 // ---- The file's contents ----------------------------------------------------------------------
 
-bool IsEquationChar(char ch) {
-    return (ch >= '0' && ch <= '9') || ch == '.' || ch == ' ' || ch == '(' || ch == ')' ||
-           ch == '+' || ch == '-' || ch == '*' || ch == '/';
-}
-
 bool IsEquationLine(std::string_view line) {
     if (line.empty() || line.size() > static_cast<std::size_t>(kLineCells)) return false;
     for (char ch : line) {
-        if (!IsEquationChar(ch)) return false;
+        if (!IsLineChar(ch)) return false;
     }
     return true;
 }
