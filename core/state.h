@@ -54,6 +54,9 @@ struct State {
     // The line counts as empty when it has no cells in use, or when it holds the single
     // character 0 with the cursor standing on it.
     bool LineIsEmpty() const { return EqaLen == 0 || (CurEqa == "0" && CurPos == 0); }
+
+    // Field by field, so that "nothing changed" is one comparison that no new field escapes.
+    friend bool operator==(const State&, const State&) = default;
 };
 
 // The sixteen captions: what the user sees. Operations write them; nothing reads them back.
@@ -62,6 +65,8 @@ struct Labels {
     std::array<std::string, kSlots> AnsWin;
     std::string TotalWin;
     std::string TotalWin0 = "Total         ";
+
+    friend bool operator==(const Labels&, const Labels&) = default;
 };
 
 // The only way out of the core. The window supplies the real services, tests a fake.

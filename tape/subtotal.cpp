@@ -3,9 +3,10 @@
 
 namespace tallimo {
 
-// Subtotal mode is not built yet: until it is, both operations leave the state and the
-// captions untouched, so the moves that call ShowSubtotal behave as outside the mode.
+// Subtotal mode is not built yet: until it is, these leave the state and the captions
+// untouched, so the moves that call ShowSubtotal behave as outside the mode.
 void ShowSubtotal(Calc&) {}
 void ToggleTotal(Calc&) {}
+void CopyTotal(Calc&) {}
 
 }  // namespace tallimo

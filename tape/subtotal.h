@@ -1,4 +1,5 @@
-// Subtotal mode: the sum of a run of rows shown in place of the total.
+// Subtotal mode, the sum of a run of rows shown in place of the total, and the copy of the
+// total or subtotal to the clipboard.
 #pragma once
 
 #include "core/state.h"
@@ -11,5 +12,8 @@ void ShowSubtotal(Calc& c);
 
 // Switches subtotal mode on or off.
 void ToggleTotal(Calc& c);
+
+// C: puts the total, or the subtotal in subtotal mode, on the clipboard as its shortest text.
+void CopyTotal(Calc& c);
 
 }  // namespace tallimo

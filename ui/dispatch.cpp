@@ -3,6 +3,7 @@
 
 #include <cassert>
 
+#include "core/alphabet.h"
 #include "editor/derived.h"
 #include "editor/editor.h"
 #include "store/datafile.h"
@@ -10,6 +11,8 @@
 #include "tape/navigate.h"
 #include "tape/rows.h"
 #include "tape/subtotal.h"
+#include "tape/tax.h"
+#include "voice/speak.h"
 
 namespace tallimo {
 
@@ -109,6 +112,20 @@ void PageDown(Calc& c, int) {
     }
 }
 
+// S and Sd read the subtotal run in subtotal mode, else the tape; during a read-back either
+// turns into the stop request.
+void Speak(Calc& c, int) {
+    if (c.SubMode != kOff) {
+        SpeakSubRange(c);
+    } else {
+        SpeakTape(c);
+    }
+}
+
+void Toggle(Calc& c, int) { ToggleTotal(c); }
+
+void Tax(Calc& c, int) { AddTax(c); }
+
 void Key(Calc& c, int code) { PutKey(c, code); }
 
 void Point(Calc& c, int) { PutKey(c, '.'); }
@@ -152,6 +169,11 @@ const Binding kChars[] = {
     {'\r', Guard::None, Down},
     {'=', Guard::None, Down},
     {'F', Guard::None, Save},
+    {'S', Guard::None, Speak},
+    {'T', Guard::ReadingOff, Toggle},
+    {'C', Guard::ReadingOff, [](Calc& c, int) { CopyTotal(c); }},
+    {'X', Guard::BothOff, Tax},
+    {'Z', Guard::BothOff, Tax},
 };
 
 // Buttons carry their enum value as the input; Num and Op pass their member index on.
@@ -168,7 +190,9 @@ const Binding kButtons[] = {
     {In(Button::Left), Guard::BothOff, [](Calc& c, int) { CursorLeft(c); }},
     {In(Button::Right), Guard::BothOff, [](Calc& c, int) { CursorRight(c); }},
     {In(Button::Up), Guard::ReadingOff, Up},
+    {In(Button::Ck), Guard::None, Speak},
     {In(Button::Down), Guard::None, Down},
+    {In(Button::Tax), Guard::BothOff, Tax},
 };
 
 constexpr int In(Label l) { return static_cast<int>(l); }
@@ -177,11 +201,12 @@ const Binding kLabels[] = {
     {In(Label::EqaWin), Guard::BothOff, RecallEqa},
     {In(Label::AnsWin), Guard::BothOff, RecallAns},
     {In(Label::TotalWin), Guard::BothOff, [](Calc& c, int) { RecallAns(c, kSlots); }},
+    {In(Label::TotalWin0), Guard::ReadingOff, Toggle},
 };
 
-[[maybe_unused]] bool IsNumButton(int i) { return (i >= '0' && i <= '9') || i == '.'; }
+[[maybe_unused]] bool IsNumButton(int i) { return IsDigit(static_cast<char>(i)) || i == '.'; }
 
-[[maybe_unused]] bool IsOpButton(int i) { return i == '+' || i == '-' || i == '*' || i == '/'; }
+[[maybe_unused]] bool IsOpButton(int i) { return IsOperator(static_cast<char>(i)); }
 
 }  // namespace
 
