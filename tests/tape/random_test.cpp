@@ -11,80 +11,12 @@
 #include <string>
 
 #include "core/amount.h"
+#include "tests/support/invariants.h"
 #include "tests/tape/tape_fixture.h"
 #include "ui/dispatch.h"
 
 namespace tallimo::tapetest {
 namespace {
-
-// Every violated invariant, one a line; empty when the state is sound. Indexing goes through
-// .at() so that a row or slot out of range shows as a failure, not as a stray read.
-std::string Violations(const Calc& c) {
-    std::ostringstream out;
-    auto expect = [&out](bool ok, const std::string& what) {
-        if (!ok) out << what << "\n";
-    };
-    expect(0 <= c.CurPos && c.CurPos <= c.EqaLen && c.EqaLen <= kLineCells, "cursor or length");
-    expect(c.CurPos <= kLineCells - 1, "cursor past the 20th cell");
-    if (c.EqaLen > 0) {
-        std::string cells;
-        for (int i = 0; i < c.EqaLen; ++i) cells += c.EqaChr.at(i);
-        expect(c.CurEqa == cells,
-               "line text '" + c.CurEqa + "' differs from cells '" + cells + "'");
-    } else {
-        expect(c.CurEqa.empty() || c.CurEqa == "0", "empty line holds '" + c.CurEqa + "'");
-    }
-    expect(-1 <= c.LastRow && c.LastRow <= kTapeRows - 1, "LastRow " + std::to_string(c.LastRow));
-    expect(0 <= c.CurRow && c.CurRow <= kTapeRows - 1 && c.CurRow <= c.LastRow + 1,
-           "CurRow " + std::to_string(c.CurRow) + " with LastRow " + std::to_string(c.LastRow));
-    expect(0 <= c.TopRow && c.TopRow <= c.CurRow && c.CurRow <= c.TopRow + kSlots - 1,
-           "CurRow " + std::to_string(c.CurRow) + " outside the window at " +
-               std::to_string(c.TopRow));
-    expect(c.Reading == kOff, "a read-back still running after its input returned");
-    expect(c.ErrFlag == kOff || c.ErrFlag == kOn, "ErrFlag not a flag");
-
-    Amount sum{};
-    for (int r = 0; r <= c.LastRow; ++r) {
-        const std::string& eqa = c.RowEqa.at(r);
-        expect(!eqa.empty() && eqa.size() <= static_cast<std::size_t>(kLineCells),
-               "row " + std::to_string(r) + " equation '" + eqa + "'");
-        expect(InRange(c.RowAns.at(r)), "row " + std::to_string(r) + " answer out of range");
-        sum = sum + c.RowAns.at(r);
-    }
-    expect(c.TotalAmt == sum,
-           "total " + AmountText(c.TotalAmt) + " but the answers sum to " + AmountText(sum));
-    expect(InRange(c.TotalAmt), "total out of range");
-
-    // The window shows the tape: every slot's captions follow from the state.
-    for (int s = 0; s < kSlots; ++s) {
-        const int row = c.TopRow + s;
-        const bool stored = row <= c.LastRow;
-        std::string eqa, ans;
-        if (row != c.CurRow) {
-            eqa = stored ? " " + c.RowEqa.at(row) : "";
-        } else if (c.EqaLen == 0) {
-            eqa = " ==";
-        } else if (c.CurPos == c.EqaLen) {
-            eqa = " " + c.CurEqa + (c.EqaLen < 19 ? "==" : "=");
-        } else {
-            eqa = " " + c.CurEqa;
-            eqa.at(c.CurPos + 1) = '#';
-        }
-        ans = stored ? FormatAmount(c.RowAns.at(row)) : BlankAns();
-        expect(c.EqaWin.at(s) == eqa,
-               "slot " + std::to_string(s) + " shows '" + c.EqaWin.at(s) + "', not '" + eqa + "'");
-        if (c.SubMode == kOff) {
-            expect(c.AnsWin.at(s) == ans, "slot " + std::to_string(s) + " answer shows '" +
-                                              c.AnsWin.at(s) + "', not '" + ans + "'");
-        }
-    }
-    if (c.SubMode == kOff) {
-        const bool cleared = c.TotalAmt == Amount{} && c.TotalWin == BlankAns();
-        expect(cleared || c.TotalWin == FormatAmount(c.TotalAmt),
-               "total label '" + c.TotalWin + "' for the total " + AmountText(c.TotalAmt));
-    }
-    return out.str();
-}
 
 // One input of the window, with a printable name for the failure trace.
 struct Input {
