@@ -15,15 +15,20 @@ void Usage(std::ostream& out) {
            "       tallimo --eval [LINE...] evaluate each LINE (or each line of standard input)\n"
            "                                as if typed and committed; prints one answer or\n"
            "                                \"error\" per line\n"
+           "       tallimo --version        show the version\n"
            "       tallimo --help           show this text\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Both command-line modes run without a display, so they come before any QApplication.
+    // The command-line modes run without a display, so they come before any QApplication.
     if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
         Usage(std::cout);
+        return 0;
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::cout << "tallimo " TALLIMO_VERSION "\n";
         return 0;
     }
     if (argc >= 2 && std::strcmp(argv[1], "--eval") == 0) {

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 
 #include "ui/desktop_ports.h"
+#include "ui/icon.h"
 
 namespace tallimo {
 
@@ -55,25 +56,6 @@ class GuideLine : public QWidget {
         p.drawLine(0, 0, 0, height() - 1);
     }
 };
-
-// The icon: a red bar across the full width with a black frame and a white plus in its middle,
-// transparent above and below.
-QPixmap IconImage(int size) {
-    QImage img(size, size, QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    const int margin = size * 3 / 16;
-    const QRect bar(0, margin, size, size - 2 * margin);
-    p.fillRect(bar, Qt::black);
-    p.fillRect(bar.adjusted(1, 1, -1, -1), QColor(255, 0, 0));
-    const int thick = 2;
-    const int arm = bar.height() * 3 / 10;
-    const int cx = size / 2, cy = bar.center().y() + 1;
-    p.fillRect(cx - arm, cy - thick / 2, 2 * arm, thick, Qt::white);
-    p.fillRect(cx - thick / 2, cy - arm, thick, 2 * arm, Qt::white);
-    p.end();
-    return QPixmap::fromImage(img);
-}
 
 // Full hinting rounds the glyph advances to whole pixels: at 96 dpi a 9.75-point cell is
 // then 8 pixels wide, so the guide lines fall between the digit cells of the answers.

@@ -1,0 +1,35 @@
+// The calculator's icon: one list of rectangles from which the window icon, the desktop's
+// PNG icons and the scalable SVG icon are all drawn.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPixmap>
+#include <QRect>
+#include <QString>
+#include <vector>
+
+namespace tallimo {
+
+// One filled rectangle of the icon, in pixels of a square of the given size.
+struct IconRect {
+    QRect Area;
+    QColor Fill;
+};
+
+// The icon at `size` pixels square, back to front: a red bar across the full width inside a
+// black frame, a white plus in its middle, transparent margins above and below. Every edge
+// lies on a whole pixel, so each size is drawn crisp rather than scaled: the frame is one
+// pixel at 16 and 32 and grows with the size from 48 on, the plus keeps its proportions.
+std::vector<IconRect> IconShapes(int size);
+
+// The icon painted at `size` pixels (no display needed).
+QImage IconRaster(int size);
+
+// The window's icon at `size` pixels.
+QPixmap IconImage(int size);
+
+// The icon as an SVG document whose canvas is `size` units square.
+QString IconSvg(int size);
+
+}  // namespace tallimo
