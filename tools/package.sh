@@ -70,14 +70,23 @@ if [ ! -f "$base/.complete" ]; then
     touch "$base/.complete"
 fi
 
-cleanup() {
-    if mountpoint -q "$root/proc"; then umount "$root/proc"; fi
+unmount() {
+    for m in "$root/dev/pts" "$root/proc"; do
+        if mountpoint -q "$m"; then umount "$m"; fi
+    done
 }
-trap cleanup EXIT
+trap unmount EXIT
+# A trial root left mounted by an interrupted run is unmounted before it is removed.
+unmount
 rm -rf "$root"
 cp -a "$base" "$root"
 mount -t proc proc "$root/proc"
+mkdir -p "$root/dev/pts"
+mount -t devpts devpts "$root/dev/pts"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# No service of a dependency starts inside the trial root.
+printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
+chmod 0755 "$root/usr/sbin/policy-rc.d"
 cp "$deb" "$root/tmp/tallimo.deb"
 
 in_root() { chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
@@ -88,7 +97,10 @@ installed >"$out/packages-before.txt"
 in_root apt-get update -qq
 # Without recommended packages, so that the package's own dependencies must be enough.
 in_root apt-get install -y -qq --no-install-recommends /tmp/tallimo.deb >/dev/null
-echo "installed in the clean root: $(in_root dpkg-query -W -f='${Package} ${Version}' tallimo)"
+installed >"$out/packages-with.txt"
+echo "installed in the clean root: $(in_root dpkg-query -W -f='${Package} ${Version}' tallimo)," \
+    "with $(comm -13 "$out/packages-before.txt" "$out/packages-with.txt" | grep -cvx tallimo)" \
+    "dependencies"
 
 echo "\$ tallimo --version"
 in_root tallimo --version
@@ -101,7 +113,8 @@ if grep -q -- '--print' <<<"$help"; then
 fi
 # The window itself, on Qt's offscreen platform: it must come up and keep running until stopped.
 set +e
-in_root QT_QPA_PLATFORM=offscreen timeout 3 tallimo
+mkdir -p -m 0700 "$root/tmp/runtime"
+in_root QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=/tmp/runtime timeout 3 tallimo
 status=$?
 set -e
 if [ "$status" -ne 124 ]; then

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing the calculator need.
 # Installs nothing when they are all present. Pass --voice to add the tools that
-# regenerate the voice samples, --desktop for the Xvfb screenshot tools, --package for what
-# tools/package.sh and the checks of the installed files use.
+# regenerate the voice samples, --desktop for the Xvfb screenshot tools, --validate for the
+# validators that the tests run on the installed desktop files, --package for what
+# tools/package.sh uses.
 set -euo pipefail
 
 pkgs=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
@@ -12,7 +13,8 @@ for arg in "$@"; do
     case "$arg" in
         --voice) pkgs+=(espeak-ng sox) ;;
         --desktop) pkgs+=(xvfb xdotool imagemagick x11-utils) ;;
-        --package) pkgs+=(dpkg-dev lintian debootstrap desktop-file-utils appstream) ;;
+        --validate) pkgs+=(desktop-file-utils appstream) ;;
+        --package) pkgs+=(dpkg-dev lintian debootstrap) ;;
     esac
 done
 
