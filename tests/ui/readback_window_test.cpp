@@ -164,14 +164,27 @@ class ReadBackWindowTest : public QObject {
     void init() { s_ = std::make_unique<Session>(); }
     void cleanup() { s_.reset(); }
 
-    // Enter pressed while the "3" of the second row plays stops the read-back after that
+    void aQueuedKeyStopsAfterTheSampleAndDigitsAreLost_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << "\r";
+        QTest::newRow("=") << int(Qt::Key_Equal) << "=";
+        QTest::newRow("Down") << int(Qt::Key_Down) << "";
+        QTest::newRow("S") << int(Qt::Key_S) << "S";
+        QTest::newRow("s") << int(Qt::Key_S) << "s";
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << "\x1b";
+    }
+
+    // A stop key pressed while the "3" of the second row plays stops the read-back after that
     // sample; the digits typed while the "2" played are lost, now and later; every sample is
     // heard with the window showing the row being read.
     void aQueuedKeyStopsAfterTheSampleAndDigitsAreLost() {
+        QFETCH(int, key);
+        QFETCH(QString, text);
         TwoRows();
         s_->During = [&](int index) {
             if (index == 1) s_->PostDigits("78");
-            if (index == 3) s_->PostKey(Qt::Key_Return, "\r");
+            if (index == 3) s_->PostKey(key, text);
         };
         QTest::keyClick(s_->KeyTarget(), Qt::Key_S);
         QCOMPARE(s_->Io.HeardText(), QString("1 2 ma 3"));
