@@ -65,6 +65,8 @@ class TallimoWindow : public QWidget {
     bool OnKey(QKeyEvent* event);
     // Writes every caption that changed since it was last shown onto its label.
     void PushCaptions();
+    // Gives every label the words a screen reader says for what it shows now.
+    void PushNames();
 
     std::unique_ptr<Ports> owned_ports_;
     WindowPorts ports_;
