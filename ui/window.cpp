@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "ui/desktop_ports.h"
 
@@ -39,6 +40,8 @@ class CaptionLabel : public QLabel {
 };
 
 // A dotted vertical guide line drawn over the answers; the mouse goes through it to the labels.
+// The dots are whole device pixels, as many as the scale makes of one pixel: a one-pixel pen
+// under a scale of 1.25 falls between device pixels and is not drawn at all.
 class GuideLine : public QWidget {
   public:
     explicit GuideLine(QWidget* parent) : QWidget(parent) {
@@ -49,10 +52,12 @@ class GuideLine : public QWidget {
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        QPen pen(palette().color(QPalette::Active, QPalette::Highlight), 0, Qt::CustomDashLine);
-        pen.setDashPattern({1, 1});
-        p.setPen(pen);
-        p.drawLine(0, 0, 0, height() - 1);
+        const qreal ratio = devicePixelRatioF();
+        const int dot = std::max(1, qRound(ratio));
+        p.scale(1 / ratio, 1 / ratio);
+        const QColor color = palette().color(QPalette::Active, QPalette::Highlight);
+        const int device_height = qRound(height() * ratio);
+        for (int y = 0; y < device_height; y += 2 * dot) p.fillRect(0, y, dot, dot, color);
     }
 };
 
