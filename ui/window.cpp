@@ -1,5 +1,6 @@
 // The window TALLIMO: places and draws its controls, sees every key first, and turns key,
-// click and mouse-release events into dispatch calls, showing the changed captions after each.
+// click and mouse-release events into dispatch calls, showing the changed captions, and the
+// names a screen reader says for them, after each.
 #include "ui/window.h"
 
 #include <QApplication>
@@ -40,8 +41,8 @@ class CaptionLabel : public QLabel {
 };
 
 // A dotted vertical guide line drawn over the answers; the mouse goes through it to the labels.
-// The dots are whole device pixels, as many as the scale makes of one pixel: a one-pixel pen
-// under a scale of 1.25 falls between device pixels and is not drawn at all.
+// The dots are whole device pixels, as many as the scale makes of one pixel: a dotted pen one
+// pixel wide is not drawn at all under a desktop scale of 1.25.
 class GuideLine : public QWidget {
   public:
     explicit GuideLine(QWidget* parent) : QWidget(parent) {

@@ -79,8 +79,6 @@ class AccessibilityTest : public QObject {
     }
 
   private slots:
-    void initTestCase() { QAccessible::setActive(true); }
-
     void init() {
         s_ = std::make_unique<ShownWindow>();
         QVERIFY(s_->Active());
