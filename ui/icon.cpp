@@ -1,6 +1,7 @@
 // Draws the calculator's icon from its one list of rectangles, as pixels or as SVG.
 #include "ui/icon.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <algorithm>
 
@@ -33,6 +34,33 @@ QImage IconRaster(int size) {
 }
 
 QPixmap IconImage(int size) { return QPixmap::fromImage(IconRaster(size)); }
+
+namespace {
+
+class DrawnIcon : public QIconEngine {
+  public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+        painter->drawImage(rect, IconRaster(std::min(rect.width(), rect.height())));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+    // The size asked for is in device pixels already.
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode, QIcon::State, qreal scale) override {
+        QPixmap image = IconImage(std::max(1, std::min(size.width(), size.height())));
+        image.setDevicePixelRatio(scale);
+        return image;
+    }
+    // The sizes the desktop's icon files come in; any other is drawn just as well.
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        return {{16, 16}, {32, 32}, {48, 48}, {256, 256}};
+    }
+    QIconEngine* clone() const override { return new DrawnIcon; }
+};
+
+}  // namespace
+
+QIcon WindowIcon() { return QIcon(new DrawnIcon); }
 
 QString IconSvg(int size) {
     QString svg = QString(

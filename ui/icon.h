@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <QRect>
@@ -28,6 +29,10 @@ QImage IconRaster(int size);
 
 // The window's icon at `size` pixels.
 QPixmap IconImage(int size);
+
+// The window's icon, drawn afresh at whatever size and screen scale it is asked for, so that
+// it stays crisp on a scaled desktop instead of being stretched from a smaller image.
+QIcon WindowIcon();
 
 // The icon as an SVG document whose canvas is `size` units square.
 QString IconSvg(int size);

@@ -1,5 +1,6 @@
 // The window TALLIMO: places and draws its controls, sees every key first, and turns key,
-// click and mouse-release events into dispatch calls, showing the changed captions after each.
+// click and mouse-release events into dispatch calls, showing the changed captions, and the
+// names a screen reader says for them, after each.
 #include "ui/window.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "ui/desktop_ports.h"
 #include "ui/icon.h"
@@ -40,6 +42,8 @@ class CaptionLabel : public QLabel {
 };
 
 // A dotted vertical guide line drawn over the answers; the mouse goes through it to the labels.
+// The dots are whole device pixels, as many as the scale makes of one pixel: a dotted pen one
+// pixel wide is not drawn at all under a desktop scale of 1.25.
 class GuideLine : public QWidget {
   public:
     explicit GuideLine(QWidget* parent) : QWidget(parent) {
@@ -50,10 +54,12 @@ class GuideLine : public QWidget {
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        QPen pen(palette().color(QPalette::Active, QPalette::Highlight), 0, Qt::CustomDashLine);
-        pen.setDashPattern({1, 1});
-        p.setPen(pen);
-        p.drawLine(0, 0, 0, height() - 1);
+        const qreal ratio = devicePixelRatioF();
+        const int dot = std::max(1, qRound(ratio));
+        p.scale(1 / ratio, 1 / ratio);
+        const QColor color = palette().color(QPalette::Active, QPalette::Highlight);
+        const int device_height = qRound(height() * ratio);
+        for (int y = 0; y < device_height; y += 2 * dot) p.fillRect(0, y, dot, dot, color);
     }
 };
 
@@ -127,6 +133,162 @@ bool IsInput(QEvent::Type type) {
     }
 }
 
+// What a screen reader says for one character of the line or of a button's caption.
+const char* CharacterWord(char ch) {
+    switch (ch) {
+        case '0':
+            return "Zero";
+        case '1':
+            return "One";
+        case '2':
+            return "Two";
+        case '3':
+            return "Three";
+        case '4':
+            return "Four";
+        case '5':
+            return "Five";
+        case '6':
+            return "Six";
+        case '7':
+            return "Seven";
+        case '8':
+            return "Eight";
+        case '9':
+            return "Nine";
+        case '+':
+            return "Plus";
+        case '-':
+            return "Minus";
+        case '*':
+            return "Times";
+        case '/':
+            return "Divided by";
+        case '.':
+            return "Point";
+        case ' ':
+            return "Blank";
+        case '(':
+            return "Open parenthesis";
+        case ')':
+            return "Close parenthesis";
+        default:
+            return "Unknown character";
+    }
+}
+
+struct Spoken {
+    QString Name;
+    QString Description;
+};
+
+// Every button's name says what it does, not its terse caption ("Clr", "Sd", "Dn").
+Spoken ButtonWords(Button b, int index) {
+    switch (b) {
+        case Button::Num:
+            if (index == '.') return {"Point", "Types a decimal point into the line."};
+            return {CharacterWord(static_cast<char>(index)),
+                    QString("Types the digit %1 into the line.").arg(QChar(index))};
+        case Button::Op:
+            if (index == '-') return {"Minus", "Types a minus sign into the line."};
+            return {CharacterWord(static_cast<char>(index)),
+                    QString("Types the operator %1 into the line; on an empty line it goes on from "
+                            "the answer above.")
+                        .arg(QString(CharacterWord(static_cast<char>(index))).toLower())};
+        case Button::Ac:
+            return {"Clear",
+                    "Empties the tape. During a read-back it stops the reading, and in subtotal "
+                    "mode it leaves the mode. Escape does the same."};
+        case Button::Ins:
+            return {"Insert row",
+                    "With the cursor at the end of the line, opens an empty row below; otherwise "
+                    "inserts a blank at the cursor. Insert key."};
+        case Button::Del:
+            return {"Delete",
+                    "Deletes the character at the cursor; at the end of the line clears the line, "
+                    "and on an empty line removes the row. Delete key."};
+        case Button::Home:
+            return {"Go to the end or the start",
+                    "From the first row goes to the end of the tape, from any other row back to "
+                    "the first row."};
+        case Button::Rec:
+            return {"Save", "Enters the row, moves down and saves the tape. Key F."};
+        case Button::Left:
+            return {"Cursor left", "Moves the cursor one character to the left. Left arrow key."};
+        case Button::Right:
+            return {"Cursor right",
+                    "Moves the cursor one character to the right. Right arrow key."};
+        case Button::Up:
+            return {"Up", "Enters the row and moves up one row. Up arrow key."};
+        case Button::Ck:
+            return {"Speak the tape",
+                    "Reads the rows and the total aloud; pressing it again stops the reading. "
+                    "Key S."};
+        case Button::Down:
+            return {"Down", "Enters the row and moves down one row. Enter key."};
+        case Button::Tax:
+            return {"Add tax", "Adds a row with the tax on the total. Key X."};
+    }
+    return {};
+}
+
+// The words of the two forms an answer caption takes: "15   " (whole) is said as 15.00 like
+// every other amount, "12.50" as it stands; a blank caption says nothing.
+std::string SpokenAmount(const std::string& caption) {
+    const size_t first = caption.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    const size_t last = caption.find_last_not_of(' ');
+    std::string amount = caption.substr(first, last - first + 1);
+    if (amount.find('.') == std::string::npos) amount += ".00";
+    return amount;
+}
+
+// The word in front of the total, as a person would read it.
+std::string SpokenTotalWord(const std::string& caption) {
+    const size_t last = caption.find_last_not_of(' ');
+    const std::string word = last == std::string::npos ? "" : caption.substr(0, last + 1);
+    if (word == "TOTAL") return "Total, subtotal out of range";
+    return word;
+}
+
+// A slot's equation label: its row for people (1-based), what it shows, and its answer. The
+// edited line's marks become words: "#" stands on the character under the cursor, which the
+// line editor still holds, and "==" or "=" after the line means the cursor is at its end.
+//   " 12+3"  answer "15   "  ->  "Row 3: 12+3 equals 15.00"
+//   " 12#3"  line "12+3"     ->  "Row 1, editing: 12+3, cursor on character 3, plus"
+//   " =="                    ->  "Row 1, editing: empty line"
+std::string SpokenEquation(int row, const std::string& caption, const std::string& answer,
+                           const State& st) {
+    std::string text =
+        row >= kTapeRows ? "Past the end of the tape" : "Row " + std::to_string(row + 1);
+    if (caption.empty()) return text + ": empty";
+    std::string line = caption.substr(caption[0] == ' ' ? 1 : 0);
+    const size_t cursor = line.find('#');
+    const bool at_end = !line.empty() && line.back() == '=';
+    if (cursor != std::string::npos) {
+        // The cursor mark hides a character; the editor's line gives it back when it is the
+        // line on show, as it is whenever the captions are pushed.
+        std::string under = "hidden character";
+        std::string shown = st.CurEqa;
+        if (shown.size() == line.size()) shown[cursor] = '#';
+        if (shown == line) {
+            line[cursor] = st.CurEqa[cursor];
+            under = QString(CharacterWord(line[cursor])).toLower().toStdString();
+        }
+        text += ", editing: " + line + ", cursor on character " + std::to_string(cursor + 1) +
+                ", " + under;
+    } else if (at_end) {
+        line.erase(line.find_last_not_of('=') + 1);
+        text +=
+            line.empty() ? ", editing: empty line" : ", editing: " + line + ", cursor at the end";
+    } else {
+        text += ": " + line;
+    }
+    if (!answer.empty())
+        text += (cursor != std::string::npos || at_end ? ". Answer " : " equals ") + answer;
+    return text;
+}
+
 }  // namespace
 
 void TallimoWindow::WindowPorts::PlaySample(const std::string& path) {
@@ -170,10 +332,7 @@ int TallimoWindow::Px(int twips) const { return qRound(twips * dpi_ / 1440.0); }
 
 void TallimoWindow::Build() {
     setWindowTitle("Tallimo");
-    QIcon icon;
-    icon.addPixmap(IconImage(32));
-    icon.addPixmap(IconImage(16));
-    setWindowIcon(icon);
+    setWindowIcon(WindowIcon());
     setGeometry(Px(1065), Px(1395), Px(4935), Px(4095));
     setFixedSize(Px(4935), Px(4095));
 
@@ -202,6 +361,16 @@ void TallimoWindow::Build() {
         AddLabel("TotalWin", 2760, 1800, 2055, 255, label_font, kLightCyan, Qt::AlignRight);
     labels_[2 * kSlots + 1] =
         AddLabel("TotalWin0", 120, 1800, 2655, 255, total_word_font, kLightCyan, Qt::AlignRight);
+    for (int s = 0; s < kSlots; ++s) {
+        labels_[s]->setAccessibleDescription(
+            "Releasing the mouse here appends this equation to the edited line.");
+        labels_[kSlots + s]->setAccessibleDescription(
+            "Releasing the mouse here appends this answer to the edited line.");
+    }
+    labels_[2 * kSlots]->setAccessibleDescription(
+        "Releasing the mouse here appends the total to the edited line.");
+    labels_[2 * kSlots + 1]->setAccessibleDescription(
+        "Releasing the mouse here switches subtotal mode on or off. Key T.");
 
     struct ButtonPlace {
         const char* Name;
@@ -250,6 +419,10 @@ void TallimoWindow::Build() {
     vscroll_->setObjectName("VScroll");
     vscroll_->setGeometry(Px(4920), Px(3960), Px(120), Px(270));
     vscroll_->setFocusPolicy(Qt::StrongFocus);
+    // After every click a screen reader lands here; it should say where typing goes.
+    vscroll_->setAccessibleName("Keyboard entry");
+    vscroll_->setAccessibleDescription(
+        "Type the equation here; Enter enters the row. Every key goes to the calculator.");
     vscroll_->setFocus();
 
     for (int x : {3705, 4065}) {
@@ -289,6 +462,9 @@ QPushButton* TallimoWindow::AddButton(const char* name, const char* caption, int
     QPalette pal = btn->palette();
     pal.setColor(QPalette::Button, palette().color(QPalette::Base));
     btn->setPalette(pal);
+    const Spoken words = ButtonWords(b, index);
+    btn->setAccessibleName(words.Name);
+    btn->setAccessibleDescription(words.Description);
     connect(btn, &QPushButton::clicked, this, [this, b, index] { OnClick(b, index); });
     return btn;
 }
@@ -369,6 +545,32 @@ void TallimoWindow::PushCaptions(bool paint_now) {
         shown_[i] = *captions[i];
         labels_[i]->setText(QString::fromLatin1(shown_[i]));
         if (paint_now) labels_[i]->repaint();
+    }
+    PushNames();
+}
+
+void TallimoWindow::PushNames() {
+    std::array<std::string, kLabelCount> names;
+    for (int s = 0; s < kSlots; ++s) {
+        const int row = calc_.TopRow + s;
+        const std::string answer = SpokenAmount(shown_[kSlots + s]);
+        names[s] = SpokenEquation(row, shown_[s], answer, calc_);
+        const std::string head =
+            row >= kTapeRows ? "Past the end of the tape" : "Row " + std::to_string(row + 1);
+        names[kSlots + s] = head + " answer: " + (answer.empty() ? "empty" : answer);
+    }
+    const std::string word = SpokenTotalWord(shown_[2 * kSlots + 1]);
+    const std::string total = SpokenAmount(shown_[2 * kSlots]);
+    // "TOTAL" tells why subtotal mode ended; the amount beside it is the plain total again.
+    const std::string total_word = word == "Subtotal" ? word : std::string("Total");
+    names[2 * kSlots] = total_word + (total.empty() ? ": empty" : " " + total);
+    names[2 * kSlots + 1] = word;
+    for (int i = 0; i < kLabelCount; ++i) {
+        const QString name = QString::fromLatin1(names[i]);
+        if (labels_[i]->accessibleName() == name) continue;
+        // A new name is announced to a running screen reader (a name-change event); an
+        // unchanged one is not set again, so a redraw of the same caption says nothing.
+        labels_[i]->setAccessibleName(name);
     }
 }
 

@@ -66,6 +66,8 @@ class TallimoWindow : public QWidget {
     // Writes every caption that changed since it was last shown onto its label; with
     // paint_now the changed labels are painted before it returns.
     void PushCaptions(bool paint_now = false);
+    // Gives every label the words a screen reader says for what it shows now.
+    void PushNames();
 
     std::unique_ptr<Ports> owned_ports_;
     WindowPorts ports_;
