@@ -87,6 +87,32 @@ TEST(AddTax, AppendsTheTaxRowAfterTheLastRow) {
     for (const Scenario& s : cases) RunScenario(s);
 }
 
+TEST(AddTax, RedrawsTheSlotsItChanges) {
+    const Scenario cases[] = {
+        {.Name = "the window stays: the row left, the tax row and the new row",
+         .Start = Numbered(3),
+         .Cur = 1,
+         .Top = 0,
+         .Input = {"Tax"},
+         .Rows = Inserted(Numbered(3), 3, {"6*.05", 30}),
+         .WantCur = 4,
+         .WantTop = 0,
+         .Picture = "srsrnss",
+         .FromStale = true},
+        {.Name = "the window moves: every slot",
+         .Start = Numbered(10),
+         .Cur = 2,
+         .Top = 0,
+         .Input = {"Tax"},
+         .Rows = Inserted(Numbered(10), 10, {"55*.05", 275}),
+         .WantCur = 11,
+         .WantTop = 5,
+         .Picture = "rrrrrrn",
+         .FromStale = true},
+    };
+    for (const Scenario& s : cases) RunScenario(s);
+}
+
 TEST(AddTax, AddsNoRowWhereThereIsNoTax) {
     const Scenario cases[] = {
         {.Name = "a total of 0 on the new row",
