@@ -1,12 +1,76 @@
-// Subtotal mode: the sum of a run of rows shown in place of the total.
+// Subtotal mode: the sum of a run of rows shown in place of the total, and the clipboard copy.
 #include "tape/subtotal.h"
+
+#include <algorithm>
+
+#include "core/amount.h"
+#include "tape/commit.h"
 
 namespace tallimo {
 
-// Subtotal mode is not built yet: until it is, these leave the state and the captions
-// untouched, so the moves that call ShowSubtotal behave as outside the mode.
-void ShowSubtotal(Calc&) {}
-void ToggleTotal(Calc&) {}
-void CopyTotal(Calc&) {}
+namespace {
+
+// Shows the total again under word; every slot is redrawn, so the blanked answers come back.
+void LeaveMode(Calc& c, const char* word) {
+    ShowAll(c);
+    c.TotalWin = FormatAmount(c.TotalAmt);
+    c.SubMode = kOff;
+    c.TotalWin0 = word;
+}
+
+// The run starts at the current row. The mode is switched on before the first sum, so that a
+// sum out of range (only a row loaded out of range can give one here) leaves it off again
+// instead of being shown as a subtotal over the total.
+void EnterMode(Calc& c) {
+    c.SubTop = c.CurRow;
+    c.SubMode = kOn;
+    ShowSubtotal(c);
+    if (c.SubMode == kOn) c.TotalWin0 = kSubtotalWord;
+}
+
+}  // namespace
+
+void ShowSubtotal(Calc& c) {
+    const int lo = std::min<int>(c.SubTop, c.CurRow);
+    const int hi = std::max<int>(c.SubTop, c.CurRow);
+    // The tape cannot grow in the mode, so the one row past the tape that can lie in the run is
+    // the new row; it adds nothing.
+    Amount sum{};
+    for (int row = lo; row <= std::min<int>(hi, c.LastRow); ++row) sum = sum + c.RowAns.at(row);
+    if (!InRange(sum)) {
+        ErrSound(c);
+        LeaveMode(c, kOutOfRangeWord);
+        return;
+    }
+    c.SubAmt = sum;
+    c.TotalWin = FormatAmount(sum);
+    // The answers inside the run were drawn by the move that led here; only those outside it
+    // are taken away.
+    for (int slot = 0; slot < kSlots; ++slot) {
+        const int row = c.TopRow + slot;
+        if (row < lo || row > hi) c.AnsWin.at(slot) = BlankAns();
+    }
+}
+
+void ToggleTotal(Calc& c) {
+    if (c.SubMode == kOn) {
+        LeaveMode(c, kTotalWord);
+        return;
+    }
+    if (c.CurRow > c.LastRow && c.LineIsEmpty()) {
+        // An empty tape with nothing typed has no run to sum.
+        if (c.LastRow < 0) return;
+        // The new row's answer cell may hold a leftover; the run must start from 0.
+        c.RowAns.at(c.CurRow) = Amount{};
+        EnterMode(c);
+        return;
+    }
+    CommitRow(c);
+    if (c.ErrFlag == kOn) return;
+    ShowCurRow(c);
+    EnterMode(c);
+}
+
+void CopyTotal(Calc& c) { c.Io.SetClipboard(AmountText(c.SubMode == kOn ? c.SubAmt : c.TotalAmt)); }
 
 }  // namespace tallimo

@@ -6,14 +6,28 @@
 
 namespace tallimo {
 
-// Recomputes and shows the subtotal of the run between SubTop and CurRow and blanks the
-// answers outside it. Called by the moves while subtotal mode is on.
+// The captions of the word in front of the total: outside the mode, in it, and after the mode
+// was left because a subtotal went out of range.
+inline constexpr const char* kTotalWord = "Total         ";
+inline constexpr const char* kSubtotalWord = "Subtotal      ";
+inline constexpr const char* kOutOfRangeWord = "TOTAL         ";
+
+// Shows the sum of the rows from SubTop to CurRow (rows past the tape add nothing) in the total
+// label and blanks the visible answers outside that run. A sum of 10^12 or more in magnitude
+// plays the error sample, redraws every slot, shows the total under "TOTAL         " and leaves
+// the mode. Called on entering the mode and after every move made in it.
 void ShowSubtotal(Calc& c);
 
-// Switches subtotal mode on or off.
+// T, the word label, and Clr or Escape in the mode. Leaving: every answer and the total shown
+// again under "Total         ". Entering: nothing on an empty tape with an empty line; on the
+// empty new row the run starts there at 0; elsewhere the edited line is committed first (a
+// refused commit keeps the mode off) and the run starts at the current row. Entering on a row
+// whose stored answer is itself out of range keeps the mode off: error sample, the total under
+// "TOTAL         ".
 void ToggleTotal(Calc& c);
 
-// C: puts the total, or the subtotal in subtotal mode, on the clipboard as its shortest text.
+// C: puts the total, or the subtotal in subtotal mode, on the clipboard as its shortest text
+// ("12.5", "-3", "0"). The edited line is not committed first.
 void CopyTotal(Calc& c);
 
 }  // namespace tallimo

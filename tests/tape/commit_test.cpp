@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/line.h"
 #include "tests/tape/tape_fixture.h"
 
 namespace tallimo::tapetest {
@@ -70,10 +71,10 @@ TEST(RowDown, DuringReadBackOnlyRequestsTheStop) {
     BuildTape(f.C, Numbered(3), 1, 0);
     Press(f.C, {"Del", "9"});
     f.C.Reading = kOn;
-    const Snapshot before(f.C);
+    Snapshot want(f.C);
+    want.St.StopReq = kOn;
     RowDown(f.C);
-    EXPECT_EQ(f.C.StopReq, kOn);
-    ExpectUnchanged(before, f.C);
+    ExpectUnchanged(want, f.C);
     EXPECT_EQ(f.Io.ErrSounds(), 0);
 }
 
@@ -213,9 +214,7 @@ TEST(ShowCurRow, LoadsTheRowIntoTheEditor) {
         FakeCalc f;
         BuildTape(f.C, tc.Start, 0, 0);
         // Leftovers of an earlier line must not survive the load.
-        f.C.CurEqa = "99";
-        f.C.EqaLen = 2;
-        f.C.CurPos = 1;
+        PutLine(f.C, "99", 1);
         ShowCurRow(f.C);
         EXPECT_EQ(f.C.CurEqa, tc.WantEqa);
         EXPECT_EQ(f.C.EqaLen, tc.WantLen);

@@ -10,6 +10,9 @@
 #include "tape/commit.h"
 #include "tape/navigate.h"
 #include "tape/rows.h"
+#include "tape/subtotal.h"
+#include "tape/tax.h"
+#include "tests/support/invariants.h"
 
 namespace tallimo::tapetest {
 
@@ -79,6 +82,9 @@ void Press(Calc& c, const std::vector<std::string>& steps) {
         {"Back", BackSpace},
         {"Left", CursorLeft},
         {"Right", CursorRight},
+        {"T", ToggleTotal},
+        {"Copy", CopyTotal},
+        {"Tax", AddTax},
     };
     for (const std::string& step : steps) {
         if (auto op = ops.find(step); op != ops.end()) {
@@ -109,11 +115,12 @@ void ExpectPicture(const Calc& c, const std::vector<Row>& rows, const std::strin
             case 'r':
             case 'c':
             case 'E':
+            case 'b':
                 ASSERT_TRUE(stored) << "the picture puts a stored row past the tape";
-                eqa = kind == 'r'   ? " " + rows[row].Eqa
-                      : kind == 'c' ? Marked(rows[row].Eqa)
-                                    : " ==";
-                ans = Caption(rows[row].Cents);
+                eqa = kind == 'c'   ? Marked(rows[row].Eqa)
+                      : kind == 'E' ? " =="
+                                    : " " + rows[row].Eqa;
+                ans = kind == 'b' ? kBlank : Caption(rows[row].Cents);
                 break;
             case 'e':
                 eqa = " ==";
@@ -159,28 +166,26 @@ void ExpectRows(const Calc& c, const std::vector<Row>& rows) {
 Snapshot::Snapshot(const Calc& c) : St(c), Lb(c) {}
 
 void ExpectUnchanged(const Snapshot& before, const Calc& after) {
-    const State& a = before.St;
-    EXPECT_EQ(a.RowEqa, after.RowEqa);
-    EXPECT_EQ(a.RowAns, after.RowAns);
-    EXPECT_EQ(a.LastRow, after.LastRow);
-    EXPECT_EQ(a.CurRow, after.CurRow);
-    EXPECT_EQ(a.TopRow, after.TopRow);
-    EXPECT_EQ(a.TotalAmt, after.TotalAmt);
-    EXPECT_EQ(a.CurEqa, after.CurEqa);
-    EXPECT_EQ(a.EqaLen, after.EqaLen);
-    EXPECT_EQ(a.CurPos, after.CurPos);
-    EXPECT_EQ(before.Lb.EqaWin, after.EqaWin);
-    EXPECT_EQ(before.Lb.AnsWin, after.AnsWin);
-    EXPECT_EQ(before.Lb.TotalWin, after.TotalWin);
-    EXPECT_EQ(before.Lb.TotalWin0, after.TotalWin0);
+    State want = before.St;
+    want.ErrFlag = after.ErrFlag;
+    want.CurAns = after.CurAns;
+    want.TokOp = after.TokOp;
+    want.TokVal = after.TokVal;
+    const State& got = after;
+    const Labels& shown = after;
+    EXPECT_TRUE(got == want) << "the record changed: row " << got.CurRow << " (was " << want.CurRow
+                             << "), line '" << got.CurEqa << "' (was '" << want.CurEqa
+                             << "'), last row " << got.LastRow << " (was " << want.LastRow << ")";
+    EXPECT_TRUE(shown == before.Lb) << "a caption changed";
 }
 
 void RunScenario(const Scenario& s) {
     SCOPED_TRACE(s.Name);
     FakeCalc f;
+    f.C.TaxRate = s.Rate;
     BuildTape(f.C, s.Start, s.Cur, s.Top);
     if (s.FromStale) MarkStale(f.C);
-    Press(f.C, s.Input);
+    (s.Via ? s.Via : Press)(f.C, s.Input);
     ExpectRows(f.C, s.Rows);
     EXPECT_EQ(f.C.CurRow, s.WantCur);
     EXPECT_EQ(f.C.TopRow, s.WantTop);
@@ -190,6 +195,20 @@ void RunScenario(const Scenario& s) {
     std::int64_t sum = 0;
     for (const Row& r : s.Rows) sum += r.Cents;
     EXPECT_EQ(f.C.TotalWin, s.TotalWin.value_or(Caption(sum)));
+    EXPECT_EQ(f.C.SubMode, s.WantSubMode);
+    EXPECT_EQ(f.C.SubTop, s.WantSubTop);
+    EXPECT_EQ(f.C.SubAmt, Money(s.WantSubCents));
+    EXPECT_EQ(f.C.TotalWin0, s.WantWord);
+    if (s.WantLine) {
+        EXPECT_EQ(f.C.CurEqa, *s.WantLine);
+    }
+    if (s.Sound) {
+        EXPECT_EQ(RecordViolations(f.C), "");
+    }
+    // Stale captions are the point of a FromStale scenario; only the record is then checked.
+    if (!s.FromStale) {
+        EXPECT_EQ(WindowViolations(f.C), "");
+    }
 }
 
 }  // namespace tallimo::tapetest

@@ -63,21 +63,29 @@ void Press(Calc& c, const std::vector<std::string>& steps);
 //   r stored row, c current stored row, e current empty row, E current stored row whose line
 //   was emptied but not committed (its answer still shows), n current new row, - past the
 //   tape, s not redrawn (both captions kStale), l the current row holding an edited line
-//   (captions left to the line editor).
+//   (captions left to the line editor), b stored row whose answer subtotal mode blanks.
 void ExpectPicture(const Calc& c, const std::vector<Row>& rows, const std::string& picture);
 
 // Checks the stored rows, LastRow and the total against rows.
 void ExpectRows(const Calc& c, const std::vector<Row>& rows);
 
-// Everything an operation could change, for comparing a state before and after a refusal.
+// The whole record and every caption, for comparing a state before and after a refusal.
 struct Snapshot {
     explicit Snapshot(const Calc& c);
     State St;
     Labels Lb;
 };
+// The record and the captions compare as wholes, so that no field escapes. Only the
+// evaluator's working fields (ErrFlag, CurAns and the token table), which a refused check
+// leaves as they fell, are not compared; callers check ErrFlag themselves.
 void ExpectUnchanged(const Snapshot& before, const Calc& after);
 
-// A starting tape, an input, and what the tape and the window must show afterwards.
+// Runs the named steps of a scenario on the calculator: Press, or a driver through the window's
+// dispatch.
+using Driver = void (*)(Calc&, const std::vector<std::string>&);
+
+// A starting tape, an input, and what the tape and the window must show afterwards. Besides
+// what is listed, every scenario checks the record's invariants and the picture as a whole.
 struct Scenario {
     const char* Name;
     std::vector<Row> Start;
@@ -93,6 +101,17 @@ struct Scenario {
     bool FromStale = false;
     // The total label afterwards; when not given, the caption of the rows' sum.
     std::optional<std::string> TotalWin = std::nullopt;
+    std::string Rate = ".05";  // the tax rate, as loading the data file leaves it
+    Flag WantSubMode = kOff;
+    int WantSubTop = 0;
+    std::int64_t WantSubCents = 0;  // the subtotal last shown
+    std::string WantWord = "Total         ";
+    // The edited line afterwards, when the picture leaves the current slot to the editor.
+    std::optional<std::string> WantLine = std::nullopt;
+    // False when the starting tape holds what only an edited data file could bring (an answer
+    // out of range): the record's invariants are then not checked, the picture still is.
+    bool Sound = true;
+    Driver Via = nullptr;  // Press when not given
 };
 
 void RunScenario(const Scenario& s);

@@ -14,18 +14,13 @@
 #include "tape/commit.h"
 #include "tape/navigate.h"
 #include "tape/rows.h"
+#include "tape/subtotal.h"
+#include "tape/tax.h"
 #include "tests/fakes/fake_ports.h"
+#include "tests/support/line.h"
 
 namespace tallimo {
 namespace {
-
-// Every field of the record and every caption, so that two calculators compare as a whole.
-auto Everything(const Calc& c) {
-    return std::tie(c.CurPos, c.EqaLen, c.TopRow, c.CurRow, c.SubTop, c.LastRow, c.EqaChr, c.CurEqa,
-                    c.RowEqa, c.CurAns, c.RowAns, c.TaxRate, c.TotalAmt, c.SubAmt, c.ErrFlag,
-                    c.Reading, c.SubMode, c.StopReq, c.WavDir, c.DataPath, c.TokOp, c.TokVal,
-                    c.EqaWin, c.AnsWin, c.TotalWin, c.TotalWin0);
-}
 
 // What the calculator let out: samples, beeps and the clipboard.
 auto Sounds(const FakePorts& p) {
@@ -52,34 +47,32 @@ struct BusyTape : FakeCalc {
             C.EqaWin[s] = " " + C.RowEqa[C.TopRow + s];
             C.AnsWin[s] = FormatAmount(C.RowAns[C.TopRow + s]);
         }
-        const std::string line = "12+3";
-        for (std::size_t i = 0; i < line.size(); ++i) C.EqaChr[i] = line[i];
-        C.CurEqa = line;
-        C.EqaLen = 4;
-        C.CurPos = 2;
-        C.EqaWin[C.CurRow - C.TopRow] = " 12#3";
+        PutLine(C, "12+3", 2);
         C.TotalWin = FormatAmount(C.TotalAmt);
     }
     // An empty line on the current row, as a row freshly loaded with the marker "0".
-    void EmptyLine() {
-        C.CurEqa = "0";
-        C.EqaLen = 0;
-        C.CurPos = 0;
-        C.EqaWin[C.CurRow - C.TopRow] = " ==";
+    void EmptyLine() { PutLine(C, ""); }
+    // Subtotal mode entered as T enters it: the edited line committed, the run at row 3.
+    void SubtotalMode() {
+        ToggleTotal(C);
+        EXPECT_EQ(C.SubMode, kOn);
     }
 };
 
+// The record, the captions and everything let out, each compared as a whole.
 bool SameOutcome(const BusyTape& a, const BusyTape& b) {
-    return Everything(a.C) == Everything(b.C) && Sounds(a.Io) == Sounds(b.Io);
+    return static_cast<const State&>(a.C) == static_cast<const State&>(b.C) &&
+           static_cast<const Labels&>(a.C) == static_cast<const Labels&>(b.C) &&
+           Sounds(a.Io) == Sounds(b.Io);
 }
 
 // How a binding reacts to the flags.
 enum class Kind {
-    Plain,  // runs only with Reading and SubMode both off
-    Moves,  // runs whenever no read-back is in progress, also in subtotal mode
-    Stop,   // always runs; under a read-back it only requests the stop
-    Save,   // as Plain, but refused with the error sample in subtotal mode
-    Clear,  // always runs: stop request, else leaving subtotal mode, else clearing
+    Plain,   // runs only with Reading and SubMode both off
+    InMode,  // runs whenever no read-back is in progress, also in subtotal mode
+    Stop,    // always runs; under a read-back it only requests the stop
+    Save,    // as Plain, but refused with the error sample in subtotal mode
+    Clear,   // always runs: stop request, else leaving subtotal mode, else clearing
 };
 
 using Send = void (*)(Calc&);
@@ -114,7 +107,17 @@ const Bound kBound[] = {
     {"key Left", [](Calc& c) { KeyDown(c, vk::Left); }, CursorLeft, Kind::Plain},
     {"key Right", [](Calc& c) { KeyDown(c, vk::Right); }, CursorRight, Kind::Plain},
     {"key Down", [](Calc& c) { KeyDown(c, vk::Down); }, RowDown, Kind::Stop},
-    {"key Up", [](Calc& c) { KeyDown(c, vk::Up); }, RowUp, Kind::Moves},
+    {"key Up", [](Calc& c) { KeyDown(c, vk::Up); }, RowUp, Kind::InMode},
+    {"char T", [](Calc& c) { KeyPress(c, 'T'); }, ToggleTotal, Kind::InMode},
+    {"char t", [](Calc& c) { KeyPress(c, 't'); }, ToggleTotal, Kind::InMode},
+    {"char C", [](Calc& c) { KeyPress(c, 'C'); }, CopyTotal, Kind::InMode},
+    {"char c", [](Calc& c) { KeyPress(c, 'c'); }, CopyTotal, Kind::InMode},
+    {"char X", [](Calc& c) { KeyPress(c, 'X'); }, AddTax, Kind::Plain},
+    {"char x", [](Calc& c) { KeyPress(c, 'x'); }, AddTax, Kind::Plain},
+    {"char Z", [](Calc& c) { KeyPress(c, 'Z'); }, AddTax, Kind::Plain},
+    {"char z", [](Calc& c) { KeyPress(c, 'z'); }, AddTax, Kind::Plain},
+    {"BtnTax", [](Calc& c) { Click(c, Button::Tax); }, AddTax, Kind::Plain},
+    {"TotalWin0", [](Calc& c) { MouseUp(c, Label::TotalWin0); }, ToggleTotal, Kind::InMode},
     {"key Home", [](Calc& c) { KeyDown(c, vk::Home); }, GoHome, Kind::Plain},
     {"key End", [](Calc& c) { KeyDown(c, vk::End); }, GoEnd, Kind::Plain},
     {"key PageUp", [](Calc& c) { KeyDown(c, vk::PageUp); }, [](Calc& c) { PageMove(c, -7); },
@@ -138,7 +141,7 @@ const Bound kBound[] = {
     {"BtnRec", [](Calc& c) { Click(c, Button::Rec); }, RowDownSave, Kind::Save},
     {"BtnLeft", [](Calc& c) { Click(c, Button::Left); }, CursorLeft, Kind::Plain},
     {"BtnRight", [](Calc& c) { Click(c, Button::Right); }, CursorRight, Kind::Plain},
-    {"BtnUp", [](Calc& c) { Click(c, Button::Up); }, RowUp, Kind::Moves},
+    {"BtnUp", [](Calc& c) { Click(c, Button::Up); }, RowUp, Kind::InMode},
     {"BtnDown", [](Calc& c) { Click(c, Button::Down); }, RowDown, Kind::Stop},
     {"EqaWin 0", [](Calc& c) { MouseUp(c, Label::EqaWin, 0); }, [](Calc& c) { RecallEqa(c, 0); },
      Kind::Plain},
@@ -162,12 +165,15 @@ TEST(Dispatch, EveryBindingReachesItsOperation) {
 }
 
 TEST(Dispatch, ReadBackLetsOnlyStopRequestsThrough) {
-    for (Flag sub : {kOff, kOn}) {
+    for (bool sub : {false, true}) {
         for (const Bound& b : kBound) {
             SCOPED_TRACE(std::string(b.Name) + (sub ? " in subtotal mode" : ""));
             BusyTape t, want;
+            if (sub) {
+                t.SubtotalMode();
+                want.SubtotalMode();
+            }
             t.C.Reading = want.C.Reading = kOn;
-            t.C.SubMode = want.C.SubMode = sub;
             b.Input(t.C);
             if (b.How == Kind::Stop || b.How == Kind::Clear) want.C.StopReq = kOn;
             if (b.How == Kind::Save && sub) want.Io.Samples = {"err.wav"};
@@ -176,31 +182,31 @@ TEST(Dispatch, ReadBackLetsOnlyStopRequestsThrough) {
     }
 }
 
+// In the mode the moves, T, C and the word label act as outside it, Clr leaves the mode, F is
+// refused audibly, and everything else does nothing.
 TEST(Dispatch, SubtotalModeBlocksEditingSilently) {
     for (const Bound& b : kBound) {
         SCOPED_TRACE(b.Name);
-        BusyTape t, before;
-        t.C.SubMode = before.C.SubMode = kOn;
-        b.Input(t.C);
+        BusyTape sent, want, before;
+        for (BusyTape* t : {&sent, &want, &before}) t->SubtotalMode();
+        b.Input(sent.C);
         switch (b.How) {
             case Kind::Plain:
-                EXPECT_TRUE(SameOutcome(t, before));
                 break;
             case Kind::Save:
-                before.Io.Samples = {"err.wav"};
-                EXPECT_TRUE(SameOutcome(t, before));
-                break;
-            case Kind::Moves:
-            case Kind::Stop:
-                EXPECT_NE(t.C.CurRow, before.C.CurRow);
-                EXPECT_EQ(t.C.StopReq, kOff);
+                ErrSound(want.C);
                 break;
             case Kind::Clear:
-                // Clr leaves subtotal mode there; the tape stays.
-                EXPECT_EQ(t.C.LastRow, before.C.LastRow);
-                EXPECT_EQ(t.C.RowEqa, before.C.RowEqa);
-                EXPECT_EQ(t.C.TotalAmt, before.C.TotalAmt);
+                ToggleTotal(want.C);
                 break;
+            case Kind::InMode:
+            case Kind::Stop:
+                b.Op(want.C);
+                break;
+        }
+        EXPECT_TRUE(SameOutcome(sent, want));
+        if (b.How != Kind::Plain) {
+            EXPECT_FALSE(SameOutcome(sent, before));
         }
     }
 }

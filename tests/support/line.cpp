@@ -1,0 +1,22 @@
+// The hand-made edited line of the tests.
+#include "tests/support/line.h"
+
+#include <cassert>
+
+#include "editor/editor.h"
+
+namespace tallimo {
+
+void PutLine(Calc& c, std::string_view text, int cur_pos) {
+    const int len = static_cast<int>(text.size());
+    assert(len <= kLineCells);
+    if (cur_pos == kLineEnd) cur_pos = len < kLineCells ? len : kLineCells - 1;
+    assert(0 <= cur_pos && cur_pos <= len && cur_pos < kLineCells);
+    for (int i = 0; i < len; ++i) c.EqaChr.at(i) = text[i];
+    c.CurEqa = len == 0 ? std::string("0") : std::string(text);
+    c.EqaLen = static_cast<std::int16_t>(len);
+    c.CurPos = static_cast<std::int16_t>(cur_pos);
+    ShowEqa(c);
+}
+
+}  // namespace tallimo
