@@ -352,11 +352,8 @@ TEST_F(DataFile, LoadWithARowCountOutOfRangeStartsAnEmptyTapeKeepingTheRate) {
         const char* count;
         bool kept;  // whether the first save keeps the file aside
     } cases[] = {
-        {"-1 ", false},
-        {" 100 ", true},
-        {"-2 ", true},
-        {" 150 ", true},
-        {" 99999999999999999999 ", true},
+        {"-1 ", true},  // the lines after it are not part of an empty tape
+        {" 100 ", true}, {"-2 ", true}, {" 150 ", true}, {" 99999999999999999999 ", true},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.count);
