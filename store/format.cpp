@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "core/alphabet.h"
@@ -183,12 +184,30 @@ std::string RateFromPercent(float percent) {
     return text;
 }
 
-// The fraction text back to line 1: ".125" -> "12.5".
+std::optional<float> ParsePercent(std::string_view line);
+
+// The fraction text back to line 1: ".125" -> "12.5". The product, rounded to single
+// precision, is written when it reads back as the same rate. Rounding twice can move it off
+// (".914" gives 91.39999, which would read back as ".9139999"); then the nearest float that
+// does read back as the rate is written, so that saving never changes the rate.
 std::optional<std::string> PercentFromRate(const std::string& rate_text) {
     const auto rate = ParseSingle(rate_text);
     if (!rate) return std::nullopt;
     const float percent = *rate * 100.0f;
     if (!std::isfinite(percent)) return std::nullopt;
+    const auto reads_back = [&](float candidate) {
+        const std::string text = SingleText(candidate);
+        const auto again = ParsePercent(text);
+        return again && RateFromPercent(*again) == rate_text;
+    };
+    float up = percent;
+    float down = percent;
+    for (int step = 0; step < 8; ++step) {
+        if (reads_back(up)) return SingleText(up);
+        if (reads_back(down)) return SingleText(down);
+        up = std::nextafter(up, std::numeric_limits<float>::infinity());
+        down = std::nextafter(down, -std::numeric_limits<float>::infinity());
+    }
     return SingleText(percent);
 }
 
@@ -223,6 +242,9 @@ bool ReadRows(LineReader& lines, int count, LoadedTape& t) {
         const auto ans_line = lines.Next();
         const auto ans = ans_line ? ParseAmount(*ans_line) : std::nullopt;
         if (!eqa || !IsEquationLine(*eqa) || !ans) return false;
+        // "0" marks an empty row, which the window shows with the answer 0 and which counts
+        // nothing towards the total; one with another answer is damaged.
+        if (*eqa == "0" && *ans != Amount{}) return false;
         t.RowEqa[i] = std::string(*eqa);
         t.RowAns[i] = *ans;
         t.LastRow = static_cast<std::int16_t>(i);

@@ -279,6 +279,7 @@ TEST_F(DataFile, UnreadableFileStartsWithTheRowsItCanTrustAndIsKept) {
         {"equation of 21 characters", head + row1 + "10+2+3+4+5+6+7+8+9+10\r\n 64 \r\n" + total,
          ".05", 2, 550},
         {"empty equation line", head + "\r\n 2.5 \r\n" + row2 + total, ".05", 1, 300},
+        {"empty row with an answer", head + "0\r\n 2.5 \r\n" + row2 + total, ".05", 1, 300},
         {"equation with a letter", head + "10/x\r\n 2.5 \r\n" + row2 + total, ".05", 1, 300},
         {"equation with a tab", head + "10\t/4\r\n 2.5 \r\n" + row2 + total, ".05", 1, 300},
         {"equation with a NUL", head + std::string("10\0/4\r\n", 7) + " 2.5 \r\n" + row2 + total,

@@ -181,6 +181,9 @@ TEST(ParseTape, ConvertsTheRateBothWaysThroughSinglePrecision) {
         // Single precision holds about seven digits; the rest is rounded away on reading.
         {"5.123456789", ".05123457", "5.123457"},
         {"1234567890", "12345680", "1234568000"},
+        // Rounding twice would write 91.39999; the save keeps the rate as it was read.
+        {"91.4", ".914", "91.4"},
+        {"0.7", ".007", "0.7"},
         // Below the exponent form's reach every zero is written out.
         {"0.000001", ".00000001", "0.000001"},
     };
