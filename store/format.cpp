@@ -186,27 +186,41 @@ std::string RateFromPercent(float percent) {
 
 std::optional<float> ParsePercent(std::string_view line);
 
+// The float as a plain decimal text with as many digits as it takes to read back exactly
+// (up to nine significant ones).
+std::string ExactText(float value) {
+    std::array<char, 64> buf{};
+    const auto res =
+        std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed);
+    return std::string(buf.data(), res.ptr);
+}
+
 // The fraction text back to line 1: ".125" -> "12.5". The product, rounded to single
 // precision, is written when it reads back as the same rate. Rounding twice can move it off
 // (".914" gives 91.39999, which would read back as ".9139999"); then the nearest float that
-// does read back as the rate is written, so that saving never changes the rate.
+// does read back as the rate is written, in seven digits where they suffice and in all the
+// digits it needs where they do not (a rate of millions of percent), so that saving never
+// changes the rate.
 std::optional<std::string> PercentFromRate(const std::string& rate_text) {
     const auto rate = ParseSingle(rate_text);
     if (!rate) return std::nullopt;
     const float percent = *rate * 100.0f;
     if (!std::isfinite(percent)) return std::nullopt;
-    const auto reads_back = [&](float candidate) {
-        const std::string text = SingleText(candidate);
+    const auto reads_back = [&](const std::string& text) {
         const auto again = ParsePercent(text);
         return again && RateFromPercent(*again) == rate_text;
     };
-    float up = percent;
-    float down = percent;
-    for (int step = 0; step < 8; ++step) {
-        if (reads_back(up)) return SingleText(up);
-        if (reads_back(down)) return SingleText(down);
-        up = std::nextafter(up, std::numeric_limits<float>::infinity());
-        down = std::nextafter(down, -std::numeric_limits<float>::infinity());
+    for (const auto text_of : {SingleText, ExactText}) {
+        float up = percent;
+        float down = percent;
+        for (int step = 0; step < 8; ++step) {
+            for (const float candidate : {up, down}) {
+                std::string text = text_of(candidate);
+                if (reads_back(text)) return text;
+            }
+            up = std::nextafter(up, std::numeric_limits<float>::infinity());
+            down = std::nextafter(down, -std::numeric_limits<float>::infinity());
+        }
     }
     return SingleText(percent);
 }
@@ -242,8 +256,8 @@ bool ReadRows(LineReader& lines, int count, LoadedTape& t) {
         const auto ans_line = lines.Next();
         const auto ans = ans_line ? ParseAmount(*ans_line) : std::nullopt;
         if (!eqa || !IsEquationLine(*eqa) || !ans) return false;
-        // "0" marks an empty row, which the window shows with the answer 0 and which counts
-        // nothing towards the total; one with another answer is damaged.
+        // "0" marks an empty row, whose answer is 0 in every tape the calculator keeps: the
+        // window shows it so, and another answer would count unseen in the total.
         if (*eqa == "0" && *ans != Amount{}) return false;
         t.RowEqa[i] = std::string(*eqa);
         t.RowAns[i] = *ans;

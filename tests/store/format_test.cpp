@@ -184,6 +184,8 @@ TEST(ParseTape, ConvertsTheRateBothWaysThroughSinglePrecision) {
         // Rounding twice would write 91.39999; the save keeps the rate as it was read.
         {"91.4", ".914", "91.4"},
         {"0.7", ".007", "0.7"},
+        // Seven digits cannot hold this rate; the save writes all the digits it needs.
+        {"57333333", "573333.3", "57333332"},
         // Below the exponent form's reach every zero is written out.
         {"0.000001", ".00000001", "0.000001"},
     };
