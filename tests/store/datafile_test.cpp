@@ -23,63 +23,24 @@
 #include "tape/commit.h"
 #include "tests/fakes/fake_ports.h"
 #include "tests/store/fake_sys.h"
+#include "tests/store/folder_fixture.h"
 
 namespace tallimo {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kExample =
-    "5\r\n"
-    " 1 \r\n"
-    "1+2\r\n"
-    " 3 \r\n"
-    "10/4\r\n"
-    " 2.5 \r\n"
-    " 5.5 \r\n";
-
 constexpr std::int64_t kUnit = kAmountScale;
 
-Amount Cents(std::int64_t cents) { return Amount{cents * (kAmountScale / 100)}; }
-
 // A fresh program folder for each test.
-class DataFile : public ::testing::Test {
+class DataFile : public FolderTest {
   protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "tallimo-store-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override {
-        ::chmod(dir_.c_str(), 0755);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
     std::string DataPath() const { return dir_ + "/tallimo10.txt"; }
     std::string KeptPath(const char* suffix = "") const {
         return dir_ + "/tallimo10.unreadable" + suffix + ".txt";
     }
 
     void WriteData(const std::string& bytes) const { WriteBytes(DataPath(), bytes); }
-    static void WriteBytes(const std::string& path, const std::string& bytes) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << bytes;
-    }
-    static std::string ReadBytes(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }
-    std::vector<std::string> FolderNames() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
 
     // Loads the folder's data file into a fresh calculator.
     void Load(FakeCalc& f) const { LoadTape(f.C, dir_); }
@@ -87,8 +48,6 @@ class DataFile : public ::testing::Test {
     // Loads file, puts the editor on row (with top in slot 0) holding line, or the stored row
     // when line is null, and removes the file so that only a save brings it back.
     void LoadAt(FakeCalc& f, const std::string& file, int row, int top, const char* line) const;
-
-    std::string dir_;
 };
 
 // Puts a typed line into the editor with the cursor after it.

@@ -6,19 +6,10 @@
 
 #include <string>
 
+#include "tests/store/folder_fixture.h"
+
 namespace tallimo {
 namespace {
-
-constexpr const char* kExample =
-    "5\r\n"
-    " 1 \r\n"
-    "1+2\r\n"
-    " 3 \r\n"
-    "10/4\r\n"
-    " 2.5 \r\n"
-    " 5.5 \r\n";
-
-Amount Cents(std::int64_t cents) { return Amount{cents * (kAmountScale / 100)}; }
 
 // The example's tape as a record.
 State ExampleState() {
@@ -96,16 +87,14 @@ TEST(TapeBytes, RefusesARecordThatWouldNotReadBack) {
 }
 
 TEST(ParseTape, ReadsTheExampleWhole) {
-    const LoadedTape t = ParseTape(kExample);
-    EXPECT_TRUE(t.Whole);
-    EXPECT_EQ(t.TaxRate, ".05");
-    EXPECT_EQ(t.LastRow, 1);
-    EXPECT_EQ(t.RowEqa[0], "1+2");
-    EXPECT_EQ(t.RowAns[0], Cents(300));
-    EXPECT_EQ(t.RowEqa[1], "10/4");
-    EXPECT_EQ(t.RowAns[1], Cents(250));
-    EXPECT_EQ(t.RowEqa[2], "");
-    EXPECT_EQ(t.TotalAmt, Cents(550));
+    const State s = ExampleState();
+    LoadedTape want;
+    want.TaxRate = s.TaxRate;
+    want.LastRow = s.LastRow;
+    want.RowEqa = s.RowEqa;
+    want.RowAns = s.RowAns;
+    want.TotalAmt = s.TotalAmt;
+    EXPECT_EQ(ParseTape(kExample), want);
 }
 
 TEST(ParseTape, AcceptsEveryLineEnding) {

@@ -15,40 +15,16 @@
 #include <vector>
 
 #include "tests/store/fake_sys.h"
+#include "tests/store/folder_fixture.h"
 
 namespace tallimo {
 namespace {
 
 namespace fs = std::filesystem;
 
-class PlainFiles : public ::testing::Test {
+class PlainFiles : public FolderTest {
   protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "tallimo-replace-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
     std::string At(const std::string& name) const { return dir_ + "/" + name; }
-    static void Write(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-    }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    std::string dir_;
 };
 
 void MakeSocket(const std::string& path) {
@@ -63,7 +39,7 @@ void MakeSocket(const std::string& path) {
 }
 
 TEST_F(PlainFiles, ReadOpensNothingButAPlainFile) {
-    Write(At("plain"), "5\r\n-1 \r\n");
+    WriteBytes(At("plain"), "5\r\n-1 \r\n");
     ASSERT_EQ(::mkfifo(At("fifo").c_str(), 0644), 0);
     fs::create_directory(At("folder"));
     MakeSocket(At("socket"));
@@ -100,7 +76,7 @@ TEST_F(PlainFiles, ReadOpensNothingButAPlainFile) {
 
 TEST_F(PlainFiles, ReadStopsAtTheCap) {
     const std::string bytes(100000, 'x');
-    Write(At("big"), bytes);
+    WriteBytes(At("big"), bytes);
     for (std::size_t cap : {std::size_t{0}, std::size_t{1}, std::size_t{16384}, std::size_t{16385},
                             std::size_t{99999}, std::size_t{200000}}) {
         SCOPED_TRACE(cap);
@@ -111,38 +87,38 @@ TEST_F(PlainFiles, ReadStopsAtTheCap) {
 }
 
 TEST_F(PlainFiles, ReplaceRemovesWhatACutShortSaveLeftBehind) {
-    Write(At("victim"), "not yours");
+    WriteBytes(At("victim"), "not yours");
     struct {
         const char* name;
         void (*leave)(const std::string& temp, const std::string& victim);
     } cases[] = {
-        {"half a file", [](const std::string& t, const std::string&) { Write(t, "5\r\n 9"); }},
+        {"half a file", [](const std::string& t, const std::string&) { WriteBytes(t, "5\r\n 9"); }},
         {"a FIFO", [](const std::string& t, const std::string&) { ::mkfifo(t.c_str(), 0644); }},
         {"a link to another file",
          [](const std::string& t, const std::string& v) { fs::create_symlink(v, t); }},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.name);
-        Write(At("data"), "old");
+        WriteBytes(At("data"), "old");
         tc.leave(At("data.saving"), At("victim"));
         EXPECT_TRUE(ReplaceFile(At("data"), "new", std::nullopt, RealSysCalls()));
-        EXPECT_EQ(Read(At("data")), "new");
-        EXPECT_EQ(Read(At("victim")), "not yours");
-        EXPECT_EQ(Names(), (std::vector<std::string>{"data", "victim"}));
+        EXPECT_EQ(ReadBytes(At("data")), "new");
+        EXPECT_EQ(ReadBytes(At("victim")), "not yours");
+        EXPECT_EQ(FolderNames(), (std::vector<std::string>{"data", "victim"}));
     }
 }
 
 TEST_F(PlainFiles, ReplaceRefusesWhenTheTemporaryNameCannotBeFreed) {
-    Write(At("data"), "old");
+    WriteBytes(At("data"), "old");
     fs::create_directory(At("data.saving"));
-    Write(At("data.saving/inside"), "kept");
+    WriteBytes(At("data.saving/inside"), "kept");
     EXPECT_FALSE(ReplaceFile(At("data"), "new", std::nullopt, RealSysCalls()));
-    EXPECT_EQ(Read(At("data")), "old");
-    EXPECT_EQ(Read(At("data.saving/inside")), "kept");
+    EXPECT_EQ(ReadBytes(At("data")), "old");
+    EXPECT_EQ(ReadBytes(At("data.saving/inside")), "kept");
 }
 
 TEST_F(PlainFiles, ReplaceGivesTheNewFileTheModeAskedFor) {
-    Write(At("data"), "old");
+    WriteBytes(At("data"), "old");
     ASSERT_TRUE(ReplaceFile(At("data"), "new", mode_t{0640}, RealSysCalls()));
     EXPECT_EQ(fs::status(At("data")).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -153,34 +129,34 @@ TEST_F(PlainFiles, ReplaceWorksOnAFileSystemThatCannotExchange) {
     for (bool old_file : {true, false}) {
         SCOPED_TRACE(old_file ? "over an old file" : "a first save");
         fs::remove(At("data"));
-        if (old_file) Write(At("data"), "old");
+        if (old_file) WriteBytes(At("data"), "old");
         FakeSys sys;
         sys.NoRenameFlags = true;
         EXPECT_TRUE(ReplaceFile(At("data"), "new", std::nullopt, sys));
-        EXPECT_EQ(Read(At("data")), "new");
-        EXPECT_EQ(Names(), std::vector<std::string>{"data"});
+        EXPECT_EQ(ReadBytes(At("data")), "new");
+        EXPECT_EQ(FolderNames(), std::vector<std::string>{"data"});
     }
 }
 
 TEST_F(PlainFiles, CreateNewFileNeverTouchesWhatIsThere) {
-    Write(At("taken"), "first");
+    WriteBytes(At("taken"), "first");
     fs::create_symlink(At("victim"), At("link"));
     EXPECT_EQ(CreateNewFile(At("taken"), "second", RealSysCalls()), Created::Exists);
     EXPECT_EQ(CreateNewFile(At("link"), "second", RealSysCalls()), Created::Exists);
     EXPECT_EQ(CreateNewFile(At("free"), "second", RealSysCalls()), Created::Done);
-    EXPECT_EQ(Read(At("taken")), "first");
+    EXPECT_EQ(ReadBytes(At("taken")), "first");
     EXPECT_FALSE(fs::exists(At("victim")));
-    EXPECT_EQ(Read(At("free")), "second");
+    EXPECT_EQ(ReadBytes(At("free")), "second");
 }
 
 TEST_F(PlainFiles, MoveToNewNameNeverReplaces) {
-    Write(At("a"), "a");
-    Write(At("b"), "b");
+    WriteBytes(At("a"), "a");
+    WriteBytes(At("b"), "b");
     EXPECT_EQ(MoveToNewName(At("a"), At("b"), RealSysCalls()), Created::Exists);
-    EXPECT_EQ(Read(At("b")), "b");
+    EXPECT_EQ(ReadBytes(At("b")), "b");
     EXPECT_EQ(MoveToNewName(At("a"), At("c"), RealSysCalls()), Created::Done);
-    EXPECT_EQ(Read(At("c")), "a");
-    EXPECT_EQ(Names(), (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(ReadBytes(At("c")), "a");
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"b", "c"}));
 }
 
 }  // namespace
