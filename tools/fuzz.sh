@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the data file loader's fuzz target with clang in build-fuzz and runs it briefly over
-# its committed corpus; exits non-zero when the loader crashes or breaks an invariant.
+# Builds the data file format's fuzz target with clang in build-fuzz and runs it for a while
+# over its committed corpus; exits non-zero when reading or writing the format crashes or
+# breaks a check. The test suite replays the corpus itself; this script looks for new inputs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cc=$(command -v clang-14 || command -v clang)

@@ -1,5 +1,5 @@
-// The data file: its exact bytes, reading every form it may take, keeping unreadable files,
-// F, and saves that fail or are cut short.
+// The data file's operations: loading and drawing, keeping files that do not read whole, F,
+// data paths that are not plain files, and saves that fail at any step or are cut short.
 #include "store/datafile.h"
 
 #include <gtest/gtest.h>
@@ -22,63 +22,25 @@
 
 #include "tape/commit.h"
 #include "tests/fakes/fake_ports.h"
+#include "tests/store/fake_sys.h"
+#include "tests/store/folder_fixture.h"
 
 namespace tallimo {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kExample =
-    "5\r\n"
-    " 1 \r\n"
-    "1+2\r\n"
-    " 3 \r\n"
-    "10/4\r\n"
-    " 2.5 \r\n"
-    " 5.5 \r\n";
-
 constexpr std::int64_t kUnit = kAmountScale;
 
-Amount Cents(std::int64_t cents) { return Amount{cents * (kAmountScale / 100)}; }
-
 // A fresh program folder for each test.
-class DataFile : public ::testing::Test {
+class DataFile : public FolderTest {
   protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "tallimo-store-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override {
-        ::chmod(dir_.c_str(), 0755);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
     std::string DataPath() const { return dir_ + "/tallimo10.txt"; }
     std::string KeptPath(const char* suffix = "") const {
         return dir_ + "/tallimo10.unreadable" + suffix + ".txt";
     }
 
     void WriteData(const std::string& bytes) const { WriteBytes(DataPath(), bytes); }
-    static void WriteBytes(const std::string& path, const std::string& bytes) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << bytes;
-    }
-    static std::string ReadBytes(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }
-    std::vector<std::string> FolderNames() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
 
     // Loads the folder's data file into a fresh calculator.
     void Load(FakeCalc& f) const { LoadTape(f.C, dir_); }
@@ -86,8 +48,6 @@ class DataFile : public ::testing::Test {
     // Loads file, puts the editor on row (with top in slot 0) holding line, or the stored row
     // when line is null, and removes the file so that only a save brings it back.
     void LoadAt(FakeCalc& f, const std::string& file, int row, int top, const char* line) const;
-
-    std::string dir_;
 };
 
 // Puts a typed line into the editor with the cursor after it.
@@ -138,90 +98,6 @@ void DataFile::LoadAt(FakeCalc& f, const std::string& file, int row, int top,
     fs::remove(DataPath());
 }
 
-// ---- Writing --------------------------------------------------------------------------------
-
-TEST_F(DataFile, SaveWritesTheExampleTapeByteForByte) {
-    FakeCalc f;
-    Load(f);  // no file yet: sets the paths
-    f.C.TaxRate = ".05";
-    f.C.LastRow = 1;
-    f.C.RowEqa[0] = "1+2";
-    f.C.RowAns[0] = Cents(300);
-    f.C.RowEqa[1] = "10/4";
-    f.C.RowAns[1] = Cents(250);
-    f.C.TotalAmt = Cents(550);
-    ASSERT_TRUE(SaveTape(f.C));
-    EXPECT_EQ(ReadBytes(DataPath()), kExample);
-    EXPECT_EQ(FolderNames(), std::vector<std::string>{"tallimo10.txt"});  // no temp left
-
-    f.C.LastRow = -1;  // an empty tape has exactly two lines
-    ASSERT_TRUE(SaveTape(f.C));
-    EXPECT_EQ(ReadBytes(DataPath()), "5\r\n-1 \r\n");
-}
-
-TEST_F(DataFile, SaveWritesAmountsInNumberForm) {
-    struct {
-        std::int64_t count;
-        const char* line;
-    } cases[] = {
-        {0, " 0 "},
-        {12 * kUnit, " 12 "},
-        {-3 * kUnit, "-3 "},
-        {125000, " 12.5 "},
-        {2500, " 0.25 "},
-        {-500, "-0.05 "},
-        {12345678901, " 1234567.8901 "},
-        {9999999999999999, " 999999999999.9999 "},
-        {-9999999999999999, "-999999999999.9999 "},
-    };
-    for (const auto& tc : cases) {
-        SCOPED_TRACE(tc.line);
-        FakeCalc f;
-        Load(f);
-        f.C.LastRow = 0;
-        f.C.RowEqa[0] = "7";
-        f.C.RowAns[0] = Amount{tc.count};
-        f.C.TotalAmt = Amount{tc.count};
-        ASSERT_TRUE(SaveTape(f.C));
-        const std::string line = std::string(tc.line) + "\r\n";
-        EXPECT_EQ(ReadBytes(DataPath()), "5\r\n 0 \r\n7\r\n" + line + line);
-    }
-}
-
-TEST_F(DataFile, RateConvertsBothWaysThroughSinglePrecision) {
-    struct {
-        const char* line1;
-        const char* rate;
-        const char* written;
-    } cases[] = {
-        {"5", ".05", "5"},
-        {"8", ".08", "8"},
-        {"12.5", ".125", "12.5"},
-        {"100", "1", "100"},
-        {"0", "0", "0"},
-        {"-5", "-0.05", "-5"},
-        {"  7.5 ", ".075", "7.5"},
-        {"250", "2.5", "250"},
-        {"0.5", ".005", "0.5"},
-        {"-0", "0", "0"},
-        {"19.6", ".196", "19.6"},
-        {"007", ".07", "7"},
-        // Single precision holds about seven digits; the rest is rounded away on reading.
-        {"5.123456789", ".05123457", "5.123457"},
-        {"1234567890", "12345680", "1234568000"},
-    };
-    for (const auto& tc : cases) {
-        SCOPED_TRACE(tc.line1);
-        WriteData(std::string(tc.line1) + "\r\n-1 \r\n");
-        FakeCalc f;
-        Load(f);
-        EXPECT_EQ(f.C.TaxRate, tc.rate);
-        ASSERT_TRUE(SaveTape(f.C));
-        EXPECT_EQ(ReadBytes(DataPath()), std::string(tc.written) + "\r\n-1 \r\n");
-        EXPECT_FALSE(fs::exists(KeptPath()));
-    }
-}
-
 // ---- Reading --------------------------------------------------------------------------------
 
 TEST_F(DataFile, LoadReadsTheExampleAndDrawsRowZeroInTheEditor) {
@@ -252,68 +128,6 @@ TEST_F(DataFile, LoadReadsTheExampleAndDrawsRowZeroInTheEditor) {
     EXPECT_EQ(c.TotalWin, "5.50");
     EXPECT_TRUE(f.Io.Samples.empty());
     EXPECT_EQ(ReadBytes(DataPath()), kExample);  // reading leaves the file alone
-}
-
-TEST_F(DataFile, LoadAcceptsEveryLineEnding) {
-    struct {
-        const char* name;
-        const char* bytes;
-    } cases[] = {
-        {"LF alone", "5\n 1 \n1+2\n 3 \n10/4\n 2.5 \n 5.5 \n"},
-        {"no final line end", "5\r\n 1 \r\n1+2\r\n 3 \r\n10/4\r\n 2.5 \r\n 5.5 "},
-        {"LF alone and no final line end", "5\n 1 \n1+2\n 3 \n10/4\n 2.5 \n 5.5"},
-        {"CR without its LF at the end", "5\r\n 1 \r\n1+2\r\n 3 \r\n10/4\r\n 2.5 \r\n 5.5 \r"},
-        {"mixed", "5\n 1 \r\n1+2\n 3 \r\n10/4\n 2.5 \r\n 5.5 \n"},
-    };
-    for (const auto& tc : cases) {
-        SCOPED_TRACE(tc.name);
-        WriteData(tc.bytes);
-        FakeCalc f;
-        Load(f);
-        EXPECT_EQ(f.C.LastRow, 1);
-        EXPECT_EQ(f.C.RowEqa[0], "1+2");
-        EXPECT_EQ(f.C.RowEqa[1], "10/4");
-        EXPECT_EQ(f.C.RowAns[1], Cents(250));
-        EXPECT_EQ(f.C.TotalAmt, Cents(550));
-        // Nothing was lost in reading, so the save simply rewrites it in CR LF.
-        ASSERT_TRUE(SaveTape(f.C));
-        EXPECT_EQ(ReadBytes(DataPath()), kExample);
-        EXPECT_EQ(FolderNames(), std::vector<std::string>{"tallimo10.txt"});
-    }
-}
-
-TEST_F(DataFile, LoadReadsAmountsExactly) {
-    struct {
-        const char* line;
-        std::int64_t count;
-    } cases[] = {
-        {" 2.5 ", 25000},
-        {"2.5", 25000},
-        {".5", 5000},
-        {" -.5 ", -5000},
-        {"0.05", 500},
-        {"-0.05 ", -500},
-        {"   7   ", 70000},
-        {"5.", 50000},
-        {"007.25", 72500},
-        {"0.0001", 1},
-        {"2.50000", 25000},  // zeros past the fourth decimal lose nothing
-        {"-0", 0},
-        {"999999999999.9999", 9999999999999999},
-        {"-999999999999.9999", -9999999999999999},
-        {"000000000000999999999999", 9999999999990000},
-        // Exact where a double would not be: 0.1 + 0.2 style digits survive unchanged.
-        {"123456789012.3456", 1234567890123456},
-    };
-    for (const auto& tc : cases) {
-        SCOPED_TRACE(tc.line);
-        WriteData("5\r\n 0 \r\n9\r\n" + std::string(tc.line) + "\r\n" + tc.line + "\r\n");
-        FakeCalc f;
-        Load(f);
-        ASSERT_EQ(f.C.LastRow, 0);
-        EXPECT_EQ(f.C.RowAns[0], Amount{tc.count});
-        EXPECT_EQ(f.C.TotalAmt, Amount{tc.count});
-    }
 }
 
 TEST_F(DataFile, LoadShowsTheTotalAsWrittenWhenItDisagreesWithTheAnswers) {
@@ -352,11 +166,8 @@ TEST_F(DataFile, LoadWithARowCountOutOfRangeStartsAnEmptyTapeKeepingTheRate) {
         const char* count;
         bool kept;  // whether the first save keeps the file aside
     } cases[] = {
-        {"-1 ", false},
-        {" 100 ", true},
-        {"-2 ", true},
-        {" 150 ", true},
-        {" 99999999999999999999 ", true},
+        {"-1 ", true},  // the lines after it are not part of an empty tape
+        {" 100 ", true}, {"-2 ", true}, {" 150 ", true}, {" 99999999999999999999 ", true},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.count);
@@ -427,6 +238,7 @@ TEST_F(DataFile, UnreadableFileStartsWithTheRowsItCanTrustAndIsKept) {
         {"equation of 21 characters", head + row1 + "10+2+3+4+5+6+7+8+9+10\r\n 64 \r\n" + total,
          ".05", 2, 550},
         {"empty equation line", head + "\r\n 2.5 \r\n" + row2 + total, ".05", 1, 300},
+        {"empty row with an answer", head + "0\r\n 2.5 \r\n" + row2 + total, ".05", 1, 300},
         {"equation with a letter", head + "10/x\r\n 2.5 \r\n" + row2 + total, ".05", 1, 300},
         {"equation with a tab", head + "10\t/4\r\n 2.5 \r\n" + row2 + total, ".05", 1, 300},
         {"equation with a NUL", head + std::string("10\0/4\r\n", 7) + " 2.5 \r\n" + row2 + total,
@@ -473,16 +285,6 @@ TEST_F(DataFile, UnreadableFileStartsWithTheRowsItCanTrustAndIsKept) {
         ASSERT_TRUE(SaveTape(again.C));
         EXPECT_FALSE(fs::exists(KeptPath()));
     }
-}
-
-TEST_F(DataFile, UnreadableFileTrustsRowsOnlyWhileTheirSumStaysInRange) {
-    // No total line, so the total must come from the rows; the second would pass 10^12.
-    WriteData("5\r\n 2 \r\n1\r\n 999999999999 \r\n2\r\n 999999999999 \r\n3\r\n-5 \r\n");
-    FakeCalc f;
-    Load(f);
-    EXPECT_EQ(f.C.LastRow, 0);
-    EXPECT_EQ(f.C.TotalAmt, Cents(99999999999900));
-    EXPECT_TRUE(InRange(f.C.TotalAmt));
 }
 
 TEST_F(DataFile, EveryUnreadableFileIsKeptUnderItsOwnName) {
@@ -767,6 +569,273 @@ TEST_F(DataFile, SaveKilledAtAnyMomentLeavesAWholeTape) {
     // A later save still works over whatever a killed save left behind.
     ASSERT_TRUE(SaveTape(a.C));
     EXPECT_EQ(ReadBytes(DataPath()), tape_a);
+}
+
+// ---- Saves that fail at one step ------------------------------------------------------------
+
+// Each step of a save fails in turn, over an old file and on a first save: the old file stays
+// byte for byte (or absent), no temporary file is left, the error sample plays once and the
+// tape in memory is exactly as it was. The next save then works.
+TEST_F(DataFile, SaveThatFailsAtAnyStepLeavesTheOldFileAndTheTape) {
+    const SaveStep steps[] = {SaveStep::OpenTemp, SaveStep::Write,  SaveStep::Fsync,
+                              SaveStep::Close,    SaveStep::Rename, SaveStep::FolderFsync};
+    for (bool old_file : {true, false}) {
+        for (SaveStep step : steps) {
+            SCOPED_TRACE(std::string(StepName(step)) + (old_file ? ", old file" : ", first save"));
+            fs::remove(DataPath());
+            WriteData(kExample);
+            FakeCalc f;
+            Load(f);
+            if (!old_file) fs::remove(DataPath());
+            // A changed tape, with the editor on the empty new row: F only saves.
+            f.C.RowEqa[1] = "10/5";
+            f.C.RowAns[1] = Cents(200);
+            f.C.TotalAmt = Cents(500);
+            f.C.CurRow = 2;
+            ShowAll(f.C);
+            const State state = f.C;
+            const Labels labels = f.C;
+
+            FakeSys sys(step);
+            RowDownSave(f.C, sys);
+            EXPECT_EQ(sys.Injected, 1);
+            EXPECT_EQ(f.Io.ErrSounds(), 1);
+            EXPECT_TRUE(static_cast<const State&>(f.C) == state);
+            EXPECT_TRUE(static_cast<const Labels&>(f.C) == labels);
+            if (old_file) {
+                EXPECT_EQ(ReadBytes(DataPath()), kExample);
+                EXPECT_EQ(FolderNames(), std::vector<std::string>{"tallimo10.txt"});
+            } else {
+                EXPECT_TRUE(FolderNames().empty());
+            }
+
+            RowDownSave(f.C);
+            EXPECT_EQ(f.Io.ErrSounds(), 1);
+            EXPECT_EQ(ReadBytes(DataPath()), "5\r\n 1 \r\n1+2\r\n 3 \r\n10/5\r\n 2 \r\n 5 \r\n");
+            EXPECT_EQ(FolderNames(), std::vector<std::string>{"tallimo10.txt"});
+        }
+    }
+}
+
+// ---- Data paths that are not plain files -----------------------------------------------------
+
+// Runs body in a child with a deadline of a second, so that a start or save that blocks
+// fails the test instead of hanging it. The child's report of what it found wrong, or why it
+// did not finish.
+std::string InChildWithinASecond(const std::function<std::string()>& body) {
+    int out[2];
+    if (::pipe(out) != 0) return "no pipe";
+    const pid_t pid = ::fork();
+    if (pid < 0) return "no child";
+    if (pid == 0) {
+        ::close(out[0]);
+        const std::string found = body();
+        const ssize_t n = ::write(out[1], found.data(), found.size());
+        ::_exit(n == static_cast<ssize_t>(found.size()) ? 0 : 1);
+    }
+    ::close(out[1]);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    int status = 0;
+    pid_t done = 0;
+    while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        ::usleep(1000);
+    }
+    if (done == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        ::close(out[0]);
+        return "did not finish within a second";
+    }
+    std::string found;
+    char buf[4096];
+    ssize_t n = 0;
+    while ((n = ::read(out[0], buf, sizeof buf)) > 0)
+        found.append(buf, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) found += "child failed";
+    return found;
+}
+
+std::string Expect(bool ok, const std::string& what) { return ok ? "" : what + "\n"; }
+
+// Each data path starts and saves within a second. What is not a plain file after following
+// links reads as no file and is refused by F with the error sample, and left as it is; a
+// read-only file loads but is never replaced; through a link to a plain file the save
+// replaces that file, in its own folder.
+TEST_F(DataFile, DataPathsThatAreNotPlainFilesNeitherBlockNorGetReplaced) {
+    const std::string saved =
+        "5\r\n 2 \r\n1+2\r\n 3 \r\n10/4\r\n 2.5 \r\n6*.25\r\n 1.5 \r\n 7 \r\n";
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& dir, const std::string& data)> make;
+        bool loads_example;  // otherwise an empty tape at 5 %
+        bool saves;
+        // What must hold of the files afterwards.
+        std::function<std::string(const std::string& dir, const std::string& data)> after;
+    };
+    const auto only_data = [](const std::string& dir, const std::string&) {
+        std::string names;
+        for (const auto& e : fs::directory_iterator(dir))
+            names += e.path().filename().string() + " ";
+        return Expect(names == "tallimo10.txt ", "folder holds " + names);
+    };
+    const Case cases[] = {
+        {"a FIFO", [](auto&, auto& data) { ::mkfifo(data.c_str(), 0644); }, false, false,
+         [&](auto& dir, auto& data) {
+             return Expect(fs::is_fifo(data), "FIFO gone") + only_data(dir, data);
+         }},
+        {"/dev/zero through a link",
+         [](auto&, auto& data) { fs::create_symlink("/dev/zero", data); }, false, false,
+         [&](auto& dir, auto& data) {
+             return Expect(fs::read_symlink(data) == "/dev/zero", "link changed") +
+                    only_data(dir, data);
+         }},
+        {"a folder", [](auto&, auto& data) { fs::create_directory(data); }, false, false,
+         [&](auto& dir, auto& data) {
+             return Expect(fs::is_directory(data), "folder gone") + only_data(dir, data);
+         }},
+        {"a link leading nowhere",
+         [](auto& dir, auto& data) { fs::create_symlink(dir + "/nowhere", data); }, false, false,
+         [&](auto& dir, auto& data) {
+             return Expect(fs::is_symlink(data), "link gone") + only_data(dir, data);
+         }},
+        {"a read-only file",
+         [](auto&, auto& data) {
+             WriteBytes(data, kExample);
+             ::chmod(data.c_str(), 0444);
+         },
+         true, false,
+         [&](auto& dir, auto& data) {
+             return Expect(ReadBytes(data) == kExample, "file changed") +
+                    Expect((fs::status(data).permissions() & fs::perms::all) ==
+                               (fs::perms::owner_read | fs::perms::group_read |
+                                fs::perms::others_read),
+                           "mode changed") +
+                    only_data(dir, data);
+         }},
+        {"a link to a plain file in another folder",
+         [](auto& dir, auto& data) {
+             fs::create_directory(dir + "/elsewhere");
+             WriteBytes(dir + "/elsewhere/tape.txt", kExample);
+             fs::create_symlink("elsewhere/tape.txt", data);
+         },
+         true, true,
+         [&](auto& dir, auto& data) {
+             std::string names;
+             for (const auto& e : fs::directory_iterator(dir + "/elsewhere")) {
+                 names += e.path().filename().string() + " ";
+             }
+             return Expect(fs::is_symlink(data) && fs::read_symlink(data) == "elsewhere/tape.txt",
+                           "link replaced") +
+                    Expect(ReadBytes(dir + "/elsewhere/tape.txt") == saved, "target not saved") +
+                    Expect(names == "tape.txt ", "target's folder holds " + names);
+         }},
+        {"a stale FIFO where the temporary file goes",
+         [](auto&, auto& data) {
+             WriteBytes(data, kExample);
+             ::mkfifo((data + ".saving").c_str(), 0644);
+         },
+         true, true,
+         [&](auto& dir, auto& data) {
+             return Expect(ReadBytes(data) == saved, "not saved") + only_data(dir, data);
+         }},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        fs::remove_all(dir_);
+        fs::create_directory(dir_);
+        tc.make(dir_, DataPath());
+        const std::string found = InChildWithinASecond([&] {
+            FakeCalc f;
+            LoadTape(f.C, dir_);
+            std::string bad;
+            if (tc.loads_example) {
+                bad += Expect(f.C.LastRow == 1 && f.C.TotalAmt == Cents(550), "tape not loaded");
+            } else {
+                bad += Expect(f.C.LastRow == -1 && f.C.TaxRate == ".05" && f.C.EqaWin[0] == " ==",
+                              "not an empty tape");
+            }
+            bad += Expect(f.Io.Samples.empty(), "sound at start");
+            if (!tc.loads_example) return bad + Expect(!SaveTape(f.C), "saved");
+            f.C.CurRow = 2;
+            ShowAll(f.C);
+            SetLine(f.C, "6*.25");
+            RowDownSave(f.C);
+            bad += Expect(f.Io.ErrSounds() == (tc.saves ? 0 : 1), "error samples");
+            // Saved or not, the commit stays in memory.
+            bad += Expect(f.C.LastRow == 2 && f.C.CurRow == 3 && f.C.TotalAmt == Cents(700),
+                          "tape in memory");
+            return bad;
+        });
+        EXPECT_EQ(found, "");
+        EXPECT_EQ(tc.after(dir_, DataPath()), "");
+    }
+}
+
+// A save refuses a data path that is not a plain file also when F only saves.
+TEST_F(DataFile, RowDownSaveOnANonPlainPathPlaysTheErrorSample) {
+    ASSERT_EQ(::mkfifo(DataPath().c_str(), 0644), 0);
+    const std::string found = InChildWithinASecond([&] {
+        FakeCalc f;
+        LoadTape(f.C, dir_);
+        const State before = f.C;
+        RowDownSave(f.C);
+        return Expect(f.Io.ErrSounds() == 1, "error samples") +
+               Expect(static_cast<const State&>(f.C) == before, "state changed");
+    });
+    EXPECT_EQ(found, "");
+    EXPECT_TRUE(fs::is_fifo(DataPath()));
+}
+
+// ---- Files longer than the loader reads ------------------------------------------------------
+
+// A huge file (sparse, so the test costs no disk) starts within a second and is kept aside by
+// renaming, never copied; when the save then fails it goes back under its own name.
+TEST_F(DataFile, AFileLongerThanTheLoaderReadsIsMovedAsideNotCopied) {
+    const auto make_huge = [&] {
+        WriteData(kExample);
+        fs::resize_file(DataPath(), std::uintmax_t{4} << 30);
+        struct stat st {};
+        ::stat(DataPath().c_str(), &st);
+        return st.st_ino;
+    };
+    const ino_t inode = make_huge();
+    const std::string found = InChildWithinASecond([&] {
+        FakeCalc f;
+        LoadTape(f.C, dir_);
+        // The rows before the padding read, and the stored total is not trusted.
+        std::string bad = Expect(f.C.LastRow == 1 && f.C.TotalAmt == Cents(550), "tape");
+        FakeSys failing(SaveStep::FolderFsync);
+        bad += Expect(!SaveTape(f.C, failing), "a failing save succeeded");
+        bad += Expect(!fs::exists(KeptPath()), "kept copy left after a failed save");
+        return bad + Expect(SaveTape(f.C), "save failed");
+    });
+    EXPECT_EQ(found, "");
+    struct stat st {};
+    ASSERT_EQ(::stat(KeptPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, inode);
+    EXPECT_EQ(st.st_size, off_t{4} << 30);
+    EXPECT_EQ(ReadBytes(DataPath()), kExample);
+    EXPECT_EQ(FolderNames(),
+              (std::vector<std::string>{"tallimo10.txt", "tallimo10.unreadable.txt"}));
+}
+
+// A damaged file that cannot be kept aside is never replaced.
+TEST_F(DataFile, SaveRefusesWhenADamagedFileCannotBeKept) {
+    const std::string damaged = "5\r\n 1 \r\n1+2\r\n 3 \r\n";
+    WriteData(damaged);
+    FakeCalc f;
+    Load(f);
+    // Every kept name taken by something that is not ours to replace.
+    fs::create_directory(KeptPath());
+    for (int n = 2; n <= 1000; ++n)
+        fs::create_directory(KeptPath(("-" + std::to_string(n)).c_str()));
+    RowDownSave(f.C);
+    EXPECT_EQ(f.Io.ErrSounds(), 1);
+    EXPECT_EQ(ReadBytes(DataPath()), damaged);
+    EXPECT_TRUE(fs::is_directory(KeptPath("-1000")));
+    EXPECT_FALSE(fs::exists(KeptPath("-1001")));
 }
 
 }  // namespace

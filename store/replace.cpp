@@ -1,0 +1,215 @@
+// Plain files only, read within a bound, created exclusively and replaced atomically; every
+// system call goes through SysCalls.
+#include "store/replace.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+
+namespace tallimo {
+
+int SysCalls::Open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+ssize_t SysCalls::Read(int fd, void* buf, std::size_t size) { return ::read(fd, buf, size); }
+ssize_t SysCalls::Write(int fd, const void* buf, std::size_t size) {
+    return ::write(fd, buf, size);
+}
+int SysCalls::Fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
+int SysCalls::Lstat(const char* path, struct stat* st) { return ::lstat(path, st); }
+int SysCalls::Stat(const char* path, struct stat* st) { return ::stat(path, st); }
+int SysCalls::Access(const char* path, int how) { return ::access(path, how); }
+int SysCalls::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+int SysCalls::Fsync(int fd) { return ::fsync(fd); }
+int SysCalls::Close(int fd) { return ::close(fd); }
+int SysCalls::Rename(const char* from, const char* to, unsigned flags) {
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
+}
+int SysCalls::Unlink(const char* path) { return ::unlink(path); }
+
+SysCalls& RealSysCalls() {
+    static SysCalls real;
+    return real;
+}
+
+namespace {
+
+// An open descriptor, closed through the seam when it goes out of scope.
+class Fd {
+  public:
+    Fd(SysCalls& sys, int fd) : sys_(sys), fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd_ >= 0) sys_.Close(fd_);
+    }
+    int Get() const { return fd_; }
+    bool Ok() const { return fd_ >= 0; }
+    // Closes now, reporting whether the last buffered writes reached the file.
+    bool Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return sys_.Close(fd) == 0;
+    }
+
+  private:
+    SysCalls& sys_;
+    int fd_;
+};
+
+// A write that takes nothing counts as a failure, so that no device can keep it spinning.
+bool WriteAll(SysCalls& sys, int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = sys.Write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+Fd OpenFolder(SysCalls& sys, const std::string& folder) {
+    return Fd(sys, sys.Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+}
+
+// Makes the renames and creations in the folder durable. File systems that cannot sync a
+// folder say EINVAL; they have nothing more to make durable.
+bool SyncFolder(SysCalls& sys, const Fd& folder) {
+    return sys.Fsync(folder.Get()) == 0 || errno == EINVAL;
+}
+
+// Creates path exclusively (never opening what is already there, not even a link), writes the
+// bytes and syncs them. On a failure after creating it, removes it again.
+Created WriteExclusive(const std::string& path, std::string_view bytes, std::optional<mode_t> mode,
+                       SysCalls& sys) {
+    Fd fd(sys, sys.Open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!fd.Ok()) return errno == EEXIST ? Created::Exists : Created::Failed;
+    // Permissions are a courtesy: a file system that cannot set them still takes the tape.
+    if (mode) sys.Fchmod(fd.Get(), *mode & 07777);
+    const bool written = WriteAll(sys, fd.Get(), bytes) && sys.Fsync(fd.Get()) == 0;
+    if (!fd.Close() || !written) {
+        sys.Unlink(path.c_str());
+        return Created::Failed;
+    }
+    return Created::Done;
+}
+
+}  // namespace
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t sep = path.find_last_of('/');
+    if (sep == std::string::npos) return ".";
+    if (sep == 0) return "/";
+    return path.substr(0, sep);
+}
+
+FileRead ReadPlainFile(const std::string& path, std::size_t cap, SysCalls& sys) {
+    FileRead r;
+    r.Path = path;
+    struct stat st {};
+    if (sys.Lstat(path.c_str(), &st) != 0) {
+        r.Status = errno == ENOENT ? FileStatus::Missing : FileStatus::Unreadable;
+        return r;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        // The file the link leads to, in its own folder: that is the file a save replaces.
+        char* real = ::realpath(path.c_str(), nullptr);
+        const bool resolved = real != nullptr;
+        if (resolved) r.Path = real;
+        std::free(real);
+        if (!resolved || sys.Stat(r.Path.c_str(), &st) != 0) {
+            r.Status = FileStatus::NotPlain;
+            return r;
+        }
+    }
+    r.Status = FileStatus::NotPlain;
+    if (!S_ISREG(st.st_mode)) return r;
+    // Non-blocking, and checked again once open, in case something else took the name since.
+    Fd fd(sys, sys.Open(r.Path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
+    r.Status = FileStatus::Unreadable;
+    if (!fd.Ok() || sys.Fstat(fd.Get(), &st) != 0) return r;
+    r.Status = FileStatus::NotPlain;
+    if (!S_ISREG(st.st_mode)) return r;
+    r.Status = FileStatus::Unreadable;
+    r.Mode = st.st_mode;
+    std::array<char, 16384> buf;
+    while (r.Bytes.size() < cap) {
+        const ssize_t n =
+            sys.Read(fd.Get(), buf.data(), std::min(buf.size(), cap - r.Bytes.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            r.Bytes.clear();
+            return r;
+        }
+        if (n == 0) break;
+        r.Bytes.append(buf.data(), static_cast<std::size_t>(n));
+    }
+    r.Status = FileStatus::Read;
+    return r;
+}
+
+Created CreateNewFile(const std::string& path, std::string_view bytes, SysCalls& sys) {
+    const Fd folder = OpenFolder(sys, FolderOf(path));
+    if (!folder.Ok()) return Created::Failed;
+    const Created made = WriteExclusive(path, bytes, std::nullopt, sys);
+    if (made != Created::Done) return made;
+    if (!SyncFolder(sys, folder)) {
+        sys.Unlink(path.c_str());
+        return Created::Failed;
+    }
+    return Created::Done;
+}
+
+Created MoveToNewName(const std::string& from, const std::string& to, SysCalls& sys) {
+    if (sys.Rename(from.c_str(), to.c_str(), RENAME_NOREPLACE) == 0) return Created::Done;
+    return errno == EEXIST ? Created::Exists : Created::Failed;
+}
+
+bool ReplaceFile(const std::string& path, std::string_view bytes, std::optional<mode_t> mode,
+                 SysCalls& sys) {
+    const Fd folder = OpenFolder(sys, FolderOf(path));
+    if (!folder.Ok()) return false;
+    const std::string temp = path + ".saving";
+    // Whatever a save cut short left behind; if it cannot go, the exclusive create refuses.
+    sys.Unlink(temp.c_str());
+    if (WriteExclusive(temp, bytes, mode, sys) != Created::Done) return false;
+
+    // Exchanging the two names keeps the old contents under the temporary name until the
+    // folder is synced, so that a failed sync can still put them back.
+    enum class How { Exchanged, Created, Replaced } how = How::Exchanged;
+    int rc = sys.Rename(temp.c_str(), path.c_str(), RENAME_EXCHANGE);
+    if (rc != 0 && errno == ENOENT) {  // no old file
+        how = How::Created;
+        rc = sys.Rename(temp.c_str(), path.c_str(), RENAME_NOREPLACE);
+    }
+    if (rc != 0 && errno == EINVAL) {  // a file system that cannot exchange
+        how = How::Replaced;
+        rc = sys.Rename(temp.c_str(), path.c_str(), 0);
+    }
+    if (rc != 0) {
+        sys.Unlink(temp.c_str());
+        return false;
+    }
+    if (SyncFolder(sys, folder)) {
+        if (how == How::Exchanged) sys.Unlink(temp.c_str());
+        return true;
+    }
+    switch (how) {
+        case How::Exchanged:
+            // When even the way back fails, the old contents stay under the temporary name.
+            if (sys.Rename(temp.c_str(), path.c_str(), RENAME_EXCHANGE) == 0) {
+                sys.Unlink(temp.c_str());
+            }
+            break;
+        case How::Created:
+            sys.Unlink(path.c_str());
+            break;
+        case How::Replaced:
+            break;  // a plain rename cannot be undone; the failure is still reported
+    }
+    return false;
+}
+
+}  // namespace tallimo
