@@ -1,0 +1,139 @@
+// Where the tape and the voice are looked for: beside the program, in the user's state folder,
+// or in a folder named on the command line or in the environment.
+#include "app/placement.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace tallimo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A program folder of each kind under a fresh temporary prefix.
+struct Prefix {
+    fs::path Root;
+    explicit Prefix(const std::string& name) {
+        Root = fs::path(testing::TempDir()) / ("placement_" + name);
+        fs::remove_all(Root);
+        fs::create_directories(Root / "bin");
+    }
+    ~Prefix() {
+        fs::permissions(Root / "bin", fs::perms::owner_all);
+        fs::remove_all(Root);
+    }
+    std::string Bin() const { return (Root / "bin").string(); }
+    void ReadOnlyBin() const { ::chmod(Bin().c_str(), 0555); }
+    void DataFileInBin() const { std::ofstream(Root / "bin" / "tallimo10.txt") << "5\r\n -1 \r\n"; }
+};
+
+TEST(ResolvePlacement, ChoosesTheFoldersByPrecedence) {
+    struct Case {
+        const char* Name;
+        bool ReadOnlyBin;
+        bool DataFileInBin;
+        std::optional<std::string> Arg, Env, Xdg, Home;
+        PlacementKind Kind;
+        std::string DataDir;  // "<bin>" stands for the program's folder
+        bool VoiceBeside;     // voice folder beside the program, else under share/
+    } cases[] = {
+        {"writable program folder runs portable",
+         false,
+         false,
+         {},
+         {},
+         {},
+         "/home/u",
+         PlacementKind::Portable,
+         "<bin>",
+         true},
+        {"read-only folder with a data file stays portable",
+         true,
+         true,
+         {},
+         {},
+         {},
+         "/home/u",
+         PlacementKind::Portable,
+         "<bin>",
+         true},
+        {"read-only folder without one is installed",
+         true,
+         false,
+         {},
+         {},
+         "/st",
+         "/home/u",
+         PlacementKind::Installed,
+         "/st/tallimo",
+         false},
+        {"installed without XDG_STATE_HOME uses ~/.local/state",
+         true,
+         false,
+         {},
+         {},
+         {},
+         "/home/u",
+         PlacementKind::Installed,
+         "/home/u/.local/state/tallimo",
+         false},
+        {"a relative XDG_STATE_HOME is ignored",
+         true,
+         false,
+         {},
+         {},
+         "rel/state",
+         "/home/u",
+         PlacementKind::Installed,
+         "/home/u/.local/state/tallimo",
+         false},
+        {"the environment names the folder",
+         false,
+         false,
+         {},
+         "/env/dir",
+         "/st",
+         "/home/u",
+         PlacementKind::Chosen,
+         "/env/dir",
+         true},
+        {"--data-dir wins over the environment", true, false, "/arg/dir", "/env/dir", "/st",
+         "/home/u", PlacementKind::Chosen, "/arg/dir", false},
+        {"an empty environment variable names nothing",
+         true,
+         false,
+         {},
+         "",
+         "/st",
+         "/home/u",
+         PlacementKind::Installed,
+         "/st/tallimo",
+         false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Name);
+        Prefix prefix(std::to_string(&k - cases));
+        if (k.DataFileInBin) prefix.DataFileInBin();
+        if (k.ReadOnlyBin) prefix.ReadOnlyBin();
+        const Placement p = ResolvePlacement({prefix.Bin(), k.Arg, k.Env, k.Xdg, k.Home});
+        EXPECT_EQ(p.Kind, k.Kind);
+        EXPECT_EQ(p.DataDir, k.DataDir == "<bin>" ? prefix.Bin() : k.DataDir);
+        const fs::path voice = k.VoiceBeside ? prefix.Root / "bin" / "tallimowave"
+                                             : prefix.Root / "share" / "tallimo" / "tallimowave";
+        EXPECT_EQ(p.WavDir, voice.lexically_normal().string());
+    }
+}
+
+TEST(ResolvePlacement, SystemFoldersAreNeverPortable) {
+    // Root may write /usr/bin, but a program installed there keeps nothing beside itself.
+    const Placement p = ResolvePlacement({"/usr/bin", {}, {}, "/st", "/home/u"});
+    EXPECT_EQ(p.Kind, PlacementKind::Installed);
+    EXPECT_EQ(p.DataDir, "/st/tallimo");
+    EXPECT_EQ(p.WavDir, "/usr/share/tallimo/tallimowave");
+}
+
+}  // namespace
+}  // namespace tallimo
