@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/placement.h"
 #include "eval/cli.h"
 #include "ui/window.h"
 
@@ -36,7 +37,10 @@ int main(int argc, char** argv) {
         return tallimo::EvalCommand(lines, std::cin, std::cout);
     }
     QApplication app(argc, argv);
-    tallimo::TallimoWindow window;
+    const tallimo::Placement placement = tallimo::ResolvePlacement(tallimo::ProcessPlacementInputs(
+        QCoreApplication::applicationDirPath().toStdString(), std::nullopt));
+    tallimo::TallimoWindow window(QString::fromStdString(placement.DataDir),
+                                  QString::fromStdString(placement.WavDir));
     window.show();
     return app.exec();
 }

@@ -82,8 +82,12 @@ void StartTape(Calc& c, const LoadedTape& tape) {
 }
 
 void LoadTape(Calc& c, const std::string& program_dir) {
-    c.WavDir = program_dir + "/" + kWaveName + "/";
-    c.DataPath = program_dir + "/" + kDataName;
+    LoadTape(c, program_dir, program_dir + "/" + kWaveName);
+}
+
+void LoadTape(Calc& c, const std::string& data_dir, const std::string& wav_dir) {
+    c.WavDir = wav_dir + "/";
+    c.DataPath = data_dir + "/" + kDataName;
     StartTape(c, ReadTapeFile(c.DataPath).value_or(LoadedTape{}));
 }
 
@@ -95,7 +99,9 @@ bool SaveTape(const Calc& c, SysCalls& sys) {
     const FileRead old = ReadPlainFile(c.DataPath, kMaxTapeBytes + 1, sys);
     switch (old.Status) {
         case FileStatus::Missing:
-            return ReplaceFile(old.Path, *bytes, std::nullopt, sys);
+            // The user's state folder may not exist before the first save.
+            return MakeFolders(FolderOf(old.Path), sys) &&
+                   ReplaceFile(old.Path, *bytes, std::nullopt, sys);
         case FileStatus::NotPlain:
         case FileStatus::Unreadable:
             return false;

@@ -18,6 +18,9 @@ namespace tallimo {
 // the first unreadable one, with their answers' sum as the total (and 5 % when the rate line
 // is unreadable).
 void LoadTape(Calc& c, const std::string& program_dir);
+// The same with the data file's folder and the voice folder named apart (an installed
+// calculator keeps its tape in the user's state folder).
+void LoadTape(Calc& c, const std::string& data_dir, const std::string& wav_dir);
 
 // The tape in the data file at path, touching no calculator; no value when there is no plain
 // file to read there.

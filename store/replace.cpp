@@ -28,6 +28,7 @@ int SysCalls::Rename(const char* from, const char* to, unsigned flags) {
     return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
 }
 int SysCalls::Unlink(const char* path) { return ::unlink(path); }
+int SysCalls::Mkdir(const char* path, mode_t mode) { return ::mkdir(path, mode); }
 
 SysCalls& RealSysCalls() {
     static SysCalls real;
@@ -97,6 +98,17 @@ Created WriteExclusive(const std::string& path, std::string_view bytes, std::opt
 }
 
 }  // namespace
+
+bool MakeFolders(const std::string& path, SysCalls& sys) {
+    struct stat st {};
+    if (sys.Stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    if (errno != ENOENT) return false;
+    const std::string parent = FolderOf(path);
+    if (parent != path && !MakeFolders(parent, sys)) return false;
+    // Another program may have made it meanwhile; what counts is that a folder is there.
+    if (sys.Mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    return sys.Stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 std::string FolderOf(const std::string& path) {
     const std::size_t sep = path.find_last_of('/');

@@ -30,6 +30,7 @@ class SysCalls {
     // renameat2 in the current folder: flags 0, RENAME_NOREPLACE or RENAME_EXCHANGE.
     virtual int Rename(const char* from, const char* to, unsigned flags);
     virtual int Unlink(const char* path);
+    virtual int Mkdir(const char* path, mode_t mode);
 };
 
 // The real calls, for everything but tests.
@@ -72,6 +73,10 @@ Created MoveToNewName(const std::string& from, const std::string& to, SysCalls& 
 // fails; then path holds the old contents and the temporary file is gone.
 bool ReplaceFile(const std::string& path, std::string_view bytes, std::optional<mode_t> mode,
                  SysCalls& sys);
+
+// Makes the folder at path, and the folders above it that are missing, each readable by its
+// owner alone (0700). True when the folder is there afterwards.
+bool MakeFolders(const std::string& path, SysCalls& sys);
 
 // The folder part of a path ("." for a bare name).
 std::string FolderOf(const std::string& path);

@@ -211,7 +211,11 @@ const Binding kLabels[] = {
 }  // namespace
 
 void StartUp(Calc& c, const std::string& program_dir) {
-    LoadTape(c, program_dir);
+    StartUp(c, program_dir, program_dir + "/tallimowave");
+}
+
+void StartUp(Calc& c, const std::string& data_dir, const std::string& wav_dir) {
+    LoadTape(c, data_dir, wav_dir);
     c.Io.PumpEvents();
 }
 

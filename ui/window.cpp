@@ -302,15 +302,14 @@ void TallimoWindow::WindowPorts::PumpEvents() {
     devices_.PumpEvents();
 }
 
-TallimoWindow::TallimoWindow(QWidget* parent)
-    : TallimoWindow(std::make_unique<DesktopPorts>(), nullptr,
-                    QCoreApplication::applicationDirPath(), parent) {}
+TallimoWindow::TallimoWindow(const QString& data_dir, const QString& wav_dir, QWidget* parent)
+    : TallimoWindow(std::make_unique<DesktopPorts>(), nullptr, data_dir, wav_dir, parent) {}
 
 TallimoWindow::TallimoWindow(Ports& ports, const QString& program_dir, QWidget* parent)
-    : TallimoWindow(nullptr, &ports, program_dir, parent) {}
+    : TallimoWindow(nullptr, &ports, program_dir, program_dir + "/tallimowave", parent) {}
 
-TallimoWindow::TallimoWindow(std::unique_ptr<Ports> owned, Ports* given, const QString& program_dir,
-                             QWidget* parent)
+TallimoWindow::TallimoWindow(std::unique_ptr<Ports> owned, Ports* given, const QString& data_dir,
+                             const QString& wav_dir, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
@@ -322,7 +321,7 @@ TallimoWindow::TallimoWindow(std::unique_ptr<Ports> owned, Ports* given, const Q
     PushCaptions();
     // The window sees every key before any of its controls.
     qApp->installEventFilter(this);
-    StartUp(calc_, program_dir.toStdString());
+    StartUp(calc_, data_dir.toStdString(), wav_dir.toStdString());
     PushCaptions();
 }
 

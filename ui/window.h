@@ -19,9 +19,9 @@ namespace tallimo {
 class TallimoWindow : public QWidget {
     Q_OBJECT
   public:
-    // The program's window: real sound, beep, event pump and clipboard; the tape and the voice
-    // folder beside the executable.
-    explicit TallimoWindow(QWidget* parent = nullptr);
+    // The program's window: real sound, beep, event pump and clipboard; the tape in data_dir,
+    // the voice samples in wav_dir.
+    TallimoWindow(const QString& data_dir, const QString& wav_dir, QWidget* parent = nullptr);
     // The same window on other ports and another program folder (tests).
     TallimoWindow(Ports& ports, const QString& program_dir, QWidget* parent = nullptr);
     ~TallimoWindow() override;
@@ -53,8 +53,8 @@ class TallimoWindow : public QWidget {
     };
 
     // Either owns its device ports or uses the given ones.
-    TallimoWindow(std::unique_ptr<Ports> owned, Ports* given, const QString& program_dir,
-                  QWidget* parent);
+    TallimoWindow(std::unique_ptr<Ports> owned, Ports* given, const QString& data_dir,
+                  const QString& wav_dir, QWidget* parent);
 
     void Build();
     QLabel* AddLabel(const char* name, int left, int top, int width, int height, const QFont& font,

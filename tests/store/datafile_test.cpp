@@ -367,6 +367,36 @@ TEST_F(DataFile, SaveKeepsTheFilesPermissions) {
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
+TEST_F(DataFile, FirstSaveMakesAMissingDataFolderPrivate) {
+    // An installed calculator keeps its tape in the user's state folder, which a new account
+    // does not have yet; the voice folder is named apart from it.
+    const std::string data_dir = dir_ + "/state/tallimo";
+    FakeCalc f;
+    LoadTape(f.C, data_dir, dir_ + "/voice");
+    EXPECT_EQ(f.C.DataPath, data_dir + "/tallimo10.txt");
+    EXPECT_EQ(f.C.WavDir, dir_ + "/voice/");
+    EXPECT_FALSE(fs::exists(dir_ + "/state"));  // loading writes nothing
+
+    f.C.LastRow = 0;
+    f.C.RowEqa[0] = "1+2";
+    f.C.RowAns[0] = Cents(300);
+    f.C.TotalAmt = Cents(300);
+    ASSERT_TRUE(SaveTape(f.C));
+    for (const std::string folder : {dir_ + "/state", data_dir}) {
+        SCOPED_TRACE(folder);
+        EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    }
+    FakeCalc back;
+    LoadTape(back.C, data_dir, dir_ + "/voice");
+    EXPECT_EQ(back.C.RowEqa[0], "1+2");
+
+    // Something that is not a folder where the folder should be refuses the save.
+    WriteBytes(dir_ + "/blocked", "not a folder");
+    f.C.DataPath = dir_ + "/blocked/tallimo/tallimo10.txt";
+    EXPECT_FALSE(SaveTape(f.C));
+    EXPECT_EQ(ReadBytes(dir_ + "/blocked"), "not a folder");
+}
+
 // ---- F -------------------------------------------------------------------------------------
 
 TEST_F(DataFile, RowDownSaveOnTheEmptyNewRowSavesWithoutMovingOrSounding) {
