@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing the calculator need.
 # Installs nothing when they are all present. Pass --voice to add the tools that
-# regenerate the voice samples, --desktop for the Xvfb screenshot tools.
+# regenerate the voice samples, --desktop for the Xvfb screenshot tools, --bench for the
+# sound server, its recorder and ALSA's route to it that tools/bench-readback.sh uses.
 set -euo pipefail
 
 pkgs=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
@@ -11,6 +12,7 @@ for arg in "$@"; do
     case "$arg" in
         --voice) pkgs+=(espeak-ng sox) ;;
         --desktop) pkgs+=(xvfb xdotool imagemagick x11-utils) ;;
+        --bench) pkgs+=(pulseaudio pulseaudio-utils libasound2-plugins) ;;
     esac
 done
 
