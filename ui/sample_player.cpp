@@ -30,7 +30,7 @@ constexpr auto kSlack = std::chrono::milliseconds(300);
 // that the next sample is written behind it before the device runs dry: the caller's event
 // pump and the next file's decoding take well under this. The stop test after a sample thus
 // comes this much early, and the sample still ends whole, because its frames are all queued.
-constexpr auto kTail = std::chrono::milliseconds(8);
+constexpr auto kTail = std::chrono::milliseconds(12);
 // Longest single sleep while the queued sound plays out, so that the destructor's stop and
 // the caller giving up are seen promptly.
 constexpr auto kPollStep = std::chrono::milliseconds(20);

@@ -181,7 +181,7 @@ TEST_F(Play, BlocksTheCallerForTheSamplesLength) {
         WriteSound(wav, SF_FORMAT_WAV | SF_FORMAT_PCM_16, c.channels, c.rate,
                    Pattern(c.frames, c.channels));
         const auto length = std::chrono::duration<double>(static_cast<double>(c.frames) / c.rate);
-        const auto early = std::chrono::milliseconds(10);
+        const auto early = std::chrono::milliseconds(15);
         for (int i = 0; i < 2; ++i) {  // the second is written behind the first
             const auto start = std::chrono::steady_clock::now();
             player.Play(wav);
