@@ -130,6 +130,21 @@ int CharacterCode(const QKeyEvent* e) {
     return text.at(0).unicode();
 }
 
+// Events by which the user acts on the window.
+bool IsInput(QEvent::Type type) {
+    switch (type) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 void TallimoWindow::WindowPorts::PlaySample(const std::string& path) {
@@ -137,7 +152,9 @@ void TallimoWindow::WindowPorts::PlaySample(const std::string& path) {
 }
 
 void TallimoWindow::WindowPorts::PumpEvents() {
-    w_.PushCaptions();
+    // Painted before the events run, not merely scheduled: the next sample starts as soon as
+    // the pump returns, and what is heard must already be on the screen.
+    w_.PushCaptions(true);
     devices_.PumpEvents();
 }
 
@@ -295,6 +312,7 @@ QPushButton* TallimoWindow::AddButton(const char* name, const char* caption, int
 }
 
 void TallimoWindow::OnClick(Button b, int index) {
+    if (closing_) return;
     vscroll_->setFocus(Qt::OtherFocusReason);
     Click(calc_, b, index);
     PushCaptions();
@@ -314,6 +332,12 @@ bool TallimoWindow::OnKey(QKeyEvent* e) {
 
 bool TallimoWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (closing_ && IsInput(type)) {
+        // Inputs still queued when the window went away would otherwise be handled once the
+        // read-back has unwound, before the event loop ends: typing, saving or reading again.
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->window() == this) return true;
+    }
     if (type == QEvent::KeyPress || type == QEvent::KeyRelease ||
         type == QEvent::ShortcutOverride) {
         auto* w = qobject_cast<QWidget*>(watched);
@@ -343,13 +367,14 @@ bool TallimoWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void TallimoWindow::closeEvent(QCloseEvent* event) {
     // A read-back still running inside a handler stops after its current sample and plays
-    // nothing more; the program ends when control is back in the event loop.
+    // nothing more, and inputs still queued are dropped; the last window closing ends the
+    // event loop once control is back in it.
     closing_ = true;
     if (calc_.Reading != kOff) calc_.StopReq = kOn;
     event->accept();
 }
 
-void TallimoWindow::PushCaptions() {
+void TallimoWindow::PushCaptions(bool paint_now) {
     const std::string* captions[kLabelCount];
     for (int s = 0; s < kSlots; ++s) {
         captions[s] = &calc_.EqaWin[s];
@@ -361,6 +386,7 @@ void TallimoWindow::PushCaptions() {
         if (shown_[i] == *captions[i]) continue;
         shown_[i] = *captions[i];
         labels_[i]->setText(QString::fromLatin1(shown_[i]));
+        if (paint_now) labels_[i]->repaint();
     }
 }
 

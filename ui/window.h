@@ -63,8 +63,9 @@ class TallimoWindow : public QWidget {
                            int height, const QFont& font, Button b, int index);
     void OnClick(Button b, int index);
     bool OnKey(QKeyEvent* event);
-    // Writes every caption that changed since it was last shown onto its label.
-    void PushCaptions();
+    // Writes every caption that changed since it was last shown onto its label; with
+    // paint_now the changed labels are painted before it returns.
+    void PushCaptions(bool paint_now = false);
 
     std::unique_ptr<Ports> owned_ports_;
     WindowPorts ports_;

@@ -41,7 +41,7 @@ const char* SampleOf(std::string_view text, std::size_t p) {
     }
 }
 
-// The last slot of the window; a row read there is followed by a page move.
+// A row read in the bottom slot is followed by a page move; row 99 has no row below it.
 constexpr int kBottomSlot = kSlots - 1;
 constexpr int kLastRowIndex = kTapeRows - 1;
 
@@ -49,7 +49,9 @@ constexpr int kLastRowIndex = kTapeRows - 1;
 // bottom slot, then the total. The window must show row first as the current row.
 void ReadRowsFrom(Calc& c, int first) {
     int j = first - c.TopRow;
-    const int last = c.LastRow;  // rows are not added under a read-back, but the bound is fixed
+    // Taken once: handlers nested in the pumps cannot add rows, and the end stays where the
+    // user saw it when the reading began.
+    const int last = c.LastRow;
     for (int i = first; i <= last; ++i) {
         if (j > kBottomSlot) {
             // The row just read sits in the bottom slot, loaded and unchanged: the page move

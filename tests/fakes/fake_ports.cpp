@@ -13,6 +13,7 @@ void FakePorts::PlaySample(const std::string& path) {
 
 void FakePorts::PumpEvents() {
     ++Pumps;
+    if (OnPump) OnPump();
     if (!Script.empty()) {
         auto next = std::move(Script.front());
         Script.pop_front();

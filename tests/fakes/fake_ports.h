@@ -32,6 +32,9 @@ class FakePorts : public Ports {
     std::deque<std::function<void()>> Script;
     // Runs on every sample played, after it is recorded (for stop requests mid-sample).
     std::function<void(const std::string& name)> OnSample;
+    // Runs at the start of every pump, before the scripted input: where the window would show
+    // the captions.
+    std::function<void()> OnPump;
 
     int ErrSounds() const;
 };

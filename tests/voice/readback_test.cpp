@@ -1,0 +1,542 @@
+// Reading the tape and the subtotal run aloud: what is heard in which order, which row is
+// current while each sample plays, where the window and the editor end, and what the inputs
+// made during a read-back do.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tape/commit.h"
+#include "tests/fakes/fake_ports.h"
+#include "tests/support/invariants.h"
+#include "tests/tape/tape_fixture.h"
+#include "ui/dispatch.h"
+#include "voice/speak.h"
+
+namespace tallimo {
+namespace {
+
+using tapetest::Caption;
+using tapetest::Marked;
+using tapetest::Row;
+
+// One input as the user makes it, through the dispatch and its guards.
+void Input(Calc& c, const std::string& name) {
+    static const std::map<std::string, std::function<void(Calc&)>> inputs = {
+        {"S", [](Calc& k) { KeyPress(k, 'S'); }},
+        {"s", [](Calc& k) { KeyPress(k, 's'); }},
+        {"Sd", [](Calc& k) { Click(k, Button::Ck); }},
+        {"Enter", [](Calc& k) { KeyPress(k, '\r'); }},
+        {"=", [](Calc& k) { KeyPress(k, '='); }},
+        {"Down", [](Calc& k) { KeyDown(k, vk::Down); }},
+        {"Dn", [](Calc& k) { Click(k, Button::Down); }},
+        {"Clr", [](Calc& k) { Click(k, Button::Ac); }},
+        {"F", [](Calc& k) { KeyPress(k, 'F'); }},
+        {"f", [](Calc& k) { KeyPress(k, 'f'); }},
+        {"BtnRec", [](Calc& k) { Click(k, Button::Rec); }},
+        {"Up", [](Calc& k) { KeyDown(k, vk::Up); }},
+        {"Home", [](Calc& k) { KeyDown(k, vk::Home); }},
+        {"PgDn", [](Calc& k) { KeyDown(k, vk::PageDown); }},
+        {"Left", [](Calc& k) { KeyDown(k, vk::Left); }},
+        {"Del", [](Calc& k) { KeyDown(k, vk::Delete); }},
+        {"Ins", [](Calc& k) { Click(k, Button::Ins); }},
+        {"Back", [](Calc& k) { KeyPress(k, '\b'); }},
+        {"T", [](Calc& k) { KeyPress(k, 'T'); }},
+        {"C", [](Calc& k) { KeyPress(k, 'C'); }},
+        {"X", [](Calc& k) { KeyPress(k, 'X'); }},
+        {"%", [](Calc& k) { KeyPress(k, '%'); }},
+        {"Btn7", [](Calc& k) { Click(k, Button::Num, '7'); }},
+        {"Btn+", [](Calc& k) { Click(k, Button::Op, '+'); }},
+        {"Tax", [](Calc& k) { Click(k, Button::Tax); }},
+        {"Up button", [](Calc& k) { Click(k, Button::Up); }},
+        {"End button", [](Calc& k) { Click(k, Button::Home); }},
+        {"EqaWin", [](Calc& k) { MouseUp(k, Label::EqaWin, 0); }},
+        {"AnsWin", [](Calc& k) { MouseUp(k, Label::AnsWin, 0); }},
+        {"TotalWin", [](Calc& k) { MouseUp(k, Label::TotalWin); }},
+        {"TotalWin0", [](Calc& k) { MouseUp(k, Label::TotalWin0); }},
+    };
+    if (auto in = inputs.find(name); in != inputs.end()) {
+        in->second(c);
+        return;
+    }
+    for (char ch : name) KeyPress(c, ch);  // typed text
+}
+
+// Inputs made while a given sample plays (counted from 0 over the whole read-back); they are
+// handled at the next event pump, as the window handles what arrives during a sample.
+using During = std::vector<std::pair<int, std::vector<std::string>>>;
+
+// A calculator whose every sample is logged with the row current while it played. The log
+// reads "@0 1 tasu 2 ma @1 4 ma": "@r" whenever the current row changes, then the samples.
+struct Listener {
+    FakeCalc F;
+    Calc& C = F.C;
+    std::string Heard;
+    int LastRow = -2;
+    // Problems seen while a sample played: a window that did not match the record or had not
+    // been shown since it changed, a word spoken outside a read-back.
+    std::string Faults;
+    // The captions as the last event pump showed them.
+    Labels Shown;
+
+    explicit Listener(const During& during = {}) : during_(during) {
+        F.Io.OnPump = [this] { Shown = C; };
+        F.Io.OnSample = [this](const std::string& name) {
+            const std::string word = name.substr(0, name.size() - 4);
+            if (C.CurRow != LastRow) {
+                Heard += (Heard.empty() ? "@" : " @") + std::to_string(C.CurRow);
+                LastRow = C.CurRow;
+            }
+            Heard += " " + word;
+            const std::string wrong = Violations(C);
+            if (!wrong.empty()) Faults += "while " + word + " played:\n" + wrong;
+            if (word != "err") {
+                if (C.Reading != kOn) Faults += word + " played outside a read-back\n";
+                if (!(Shown == static_cast<const Labels&>(C))) {
+                    Faults += word + " played before the window showed what it read\n";
+                }
+            }
+            const int index = static_cast<int>(F.Io.Samples.size()) - 1;
+            for (const auto& [at, inputs] : during_) {
+                if (at != index) continue;
+                F.Io.Script.push_back([this, inputs = inputs] {
+                    for (const std::string& in : inputs) Input(C, in);
+                });
+            }
+        };
+    }
+
+  private:
+    During during_;
+};
+
+// A tape, what is typed on its current row, S, the inputs made during the read-back, and what
+// is heard and shown.
+struct ReadBack {
+    const char* Name;
+    std::vector<Row> Start;
+    int Cur, Top;
+    std::string Typed;  // typed on the current row before S
+    During Inputs;
+    std::string Heard;
+    int WantCur, WantTop;
+    std::string Picture;                   // the seven slots afterwards (letters of ExpectPicture)
+    std::vector<Row> After = {};           // the tape afterwards, when S changed it
+    std::optional<std::string> Line = {};  // the current row's caption, when not the stored one
+};
+
+std::vector<Row> Rows(std::initializer_list<const char*> eqas) {
+    std::vector<Row> rows;
+    for (const char* e : eqas) rows.push_back({e, std::stoll(e) * 100});
+    return rows;
+}
+
+void ExpectReadBack(const ReadBack& k, const char* start = "S") {
+    SCOPED_TRACE(k.Name);
+    Listener l(k.Inputs);
+    Calc& c = l.C;
+    tapetest::BuildTape(c, k.Start, k.Cur, k.Top);
+    Input(c, k.Typed);
+    Input(c, start);
+
+    EXPECT_EQ(l.Heard, k.Heard);
+    EXPECT_EQ(l.Faults, "");
+    EXPECT_EQ(c.CurRow, k.WantCur);
+    EXPECT_EQ(c.TopRow, k.WantTop);
+    EXPECT_EQ(c.Reading, kOff);
+    const std::vector<Row>& rows = k.After.empty() ? k.Start : k.After;
+    tapetest::ExpectRows(c, rows);
+    tapetest::ExpectPicture(c, rows, k.Picture);
+    if (k.Line) {
+        EXPECT_EQ(c.EqaWin.at(c.CurRow - c.TopRow), *k.Line);
+    }
+    EXPECT_EQ(Violations(c), "");
+    // The editor holds the current row, so the user goes on from there.
+    if (!k.Line && c.CurRow <= c.LastRow) {
+        EXPECT_EQ(c.CurEqa, c.RowEqa[c.CurRow]);
+    }
+}
+
+TEST(SpeakTape, ReadsFromWhereTheEditorIsAndEndsOnTheNewRow) {
+    const std::vector<Row> seven = tapetest::Numbered(7);
+    const std::vector<Row> eight = tapetest::Numbered(8);
+    const std::vector<Row> full = tapetest::Numbered(100);
+    const ReadBack cases[] = {
+        {"whole tape from the empty new row",
+         {{"1+2", 300}, {"4", 400}},
+         2,
+         0,
+         "",
+         {},
+         "@0 1 tasu 2 ma @1 4 ma @2 7 ma",
+         2,
+         0,
+         "rrn----"},
+        {"whole tape from a new row below the window",
+         Rows({"12", "3"}),
+         2,
+         2,
+         "",
+         {},
+         "@0 1 2 ma @1 3 ma @2 1 5 ma",
+         2,
+         0,
+         "rrn----"},
+        {"from a stored row to the end",
+         Rows({"1", "2", "3"}),
+         1,
+         0,
+         "",
+         {},
+         "@1 2 ma @2 3 ma @3 6 ma",
+         3,
+         0,
+         "rrrn---"},
+        {"a changed stored row is committed first",
+         Rows({"1", "2"}),
+         0,
+         0,
+         "5",
+         {},
+         "@0 1 5 ma @1 2 ma @2 1 7 ma",
+         2,
+         0,
+         "rrn----",
+         Rows({"15", "2"})},
+        {"a typed line on the new row is stored and read",
+         Rows({"5"}),
+         1,
+         0,
+         "2*3",
+         {},
+         "@1 2 kakeru 3 ma @2 1 1 ma",
+         2,
+         0,
+         "rrn----",
+         {{"5", 500}, {"2*3", 600}}},
+        {"a typed line on an empty tape",
+         {},
+         0,
+         0,
+         "-8",
+         {},
+         "@0 minus 8 ma @1 minus 8 ma",
+         1,
+         0,
+         "rn-----",
+         {{"-8", -800}}},
+        {"an empty row reads its marker",
+         {{"0", 0}, {"2", 200}},
+         2,
+         0,
+         "",
+         {},
+         "@0 0 ma @1 2 ma @2 2 ma",
+         2,
+         0,
+         "rrn----"},
+        {"exactly seven rows page to the new row 7",
+         seven,
+         7,
+         1,
+         "",
+         {},
+         "@0 1 ma @1 2 ma @2 3 ma @3 4 ma @4 5 ma @5 6 ma @6 7 ma @7 2 8 ma",
+         7,
+         7,
+         "n------"},
+        {"the row after slot 6 is read at the top of the next page",
+         eight,
+         8,
+         2,
+         "",
+         {},
+         "@0 1 ma @1 2 ma @2 3 ma @3 4 ma @4 5 ma @5 6 ma @6 7 ma @7 8 ma @8 3 6 ma",
+         8,
+         7,
+         "rn-----"},
+        {"a full tape read to the end keeps row 99 current",
+         full,
+         95,
+         93,
+         "",
+         {},
+         "@95 9 6 ma @96 9 7 ma @97 9 8 ma @98 9 9 ma @99 1 0 0 ma 5 0 5 0 ma",
+         99,
+         93,
+         "rrrrrrc"},
+        {"row 99 read above the bottom slot stays current",
+         full,
+         99,
+         97,
+         "",
+         {},
+         "@99 1 0 0 ma 5 0 5 0 ma",
+         99,
+         97,
+         "rrc----"},
+    };
+    for (const ReadBack& k : cases) ExpectReadBack(k);
+}
+
+TEST(SpeakTape, ReadsNothingWhenThereIsNothingToRead) {
+    const ReadBack cases[] = {
+        {"an empty tape with an empty line", {}, 0, 0, "", {}, "", 0, 0, "n------"},
+        {"a rejected line stays in the editor",
+         Rows({"1"}),
+         1,
+         0,
+         "2+",
+         {},
+         "@1 err",
+         1,
+         0,
+         "rl-----",
+         {},
+         " 2+=="},
+        {"a rejected change of a stored row",
+         Rows({"1", "2"}),
+         0,
+         0,
+         "*",
+         {},
+         "@0 err",
+         0,
+         0,
+         "lr-----",
+         {},
+         " 1*=="},
+    };
+    for (const ReadBack& k : cases) ExpectReadBack(k);
+}
+
+// Stops at each of the three places where events run: after a sample of a row (the
+// read-back ends at once), while a row's closing pause plays (the next row's first sample is
+// still heard, and that row stays current), and while the last row's pause plays (the first
+// sample of the total is heard).
+TEST(SpeakTape, AStopEndsTheReadBackWithTheRowBeingReadCurrent) {
+    const std::vector<Row> tape = Rows({"12", "34"});
+    const std::vector<Row> eight = tapetest::Numbered(8);
+    const ReadBack cases[] = {
+        {"after a sample", tape, 2, 0, "", {{1, {"S"}}}, "@0 1 2", 0, 0, "cr-----"},
+        {"after the first sample", tape, 2, 0, "", {{0, {"S"}}}, "@0 1", 0, 0, "cr-----"},
+        {"before a row", tape, 2, 0, "", {{2, {"S"}}}, "@0 1 2 ma @1 3", 1, 0, "rc-----"},
+        {"before the total",
+         tape,
+         2,
+         0,
+         "",
+         {{5, {"S"}}},
+         "@0 1 2 ma @1 3 4 ma @2 4",
+         2,
+         0,
+         "rrn----"},
+        {"during the total",
+         tape,
+         2,
+         0,
+         "",
+         {{7, {"S"}}},
+         "@0 1 2 ma @1 3 4 ma @2 4 6",
+         2,
+         0,
+         "rrn----"},
+        {"before the row after a page move",
+         eight,
+         8,
+         2,
+         "",
+         {{13, {"S"}}},
+         "@0 1 ma @1 2 ma @2 3 ma @3 4 ma @4 5 ma @5 6 ma @6 7 ma @7 8",
+         7,
+         7,
+         "c------"},
+        {"in the bottom slot",
+         eight,
+         8,
+         2,
+         "",
+         {{12, {"S"}}},
+         "@0 1 ma @1 2 ma @2 3 ma @3 4 ma @4 5 ma @5 6 ma @6 7",
+         6,
+         0,
+         "rrrrrrc"},
+        {"before the total on a new page",
+         tapetest::Numbered(7),
+         7,
+         1,
+         "",
+         {{13, {"S"}}},
+         "@0 1 ma @1 2 ma @2 3 ma @3 4 ma @4 5 ma @5 6 ma @6 7 ma @7 2",
+         7,
+         7,
+         "n------"},
+        {"from a stored row", tape, 1, 0, "", {{0, {"S"}}}, "@1 3", 1, 0, "rc-----"},
+    };
+    for (const ReadBack& k : cases) ExpectReadBack(k);
+}
+
+TEST(SpeakTape, EveryStopInputEndsItAfterTheSamplePlaying) {
+    const char* const stops[] = {"S", "s", "Sd", "Enter", "=", "Down", "Dn", "Clr"};
+    for (const char* stop : stops) {
+        for (const char* start : {"S", "Sd"}) {
+            SCOPED_TRACE(std::string(stop) + " during a read-back started by " + start);
+            ExpectReadBack({"stop",
+                            Rows({"12", "34"}),
+                            2,
+                            0,
+                            "",
+                            {{3, {stop}}},
+                            "@0 1 2 ma @1 3",
+                            1,
+                            0,
+                            "rc-----"},
+                           start);
+        }
+    }
+}
+
+// The stop request is left standing after a stop; the next read-back must not take it for a
+// new one.
+TEST(SpeakTape, AfterAStopTheNextReadBackGoesOnFromTheRowThatStayedCurrent) {
+    for (const char* start : {"S", "Sd"}) {
+        SCOPED_TRACE(start);
+        Listener l({{3, {"Enter"}}});
+        tapetest::BuildTape(l.C, Rows({"12", "34"}), 2, 0);
+        Input(l.C, "S");
+        EXPECT_EQ(l.Heard, "@0 1 2 ma @1 3");
+        Input(l.C, start);
+        EXPECT_EQ(l.Heard, "@0 1 2 ma @1 3 3 4 ma @2 4 6 ma");
+        EXPECT_EQ(l.Faults, "");
+        EXPECT_EQ(l.C.CurRow, 2);
+        EXPECT_EQ(Violations(l.C), "");
+    }
+}
+
+// Everything but the stop inputs is dropped while the tape is read, F included: nothing is
+// saved, moved, typed or switched, and nothing is kept for later either.
+TEST(SpeakTape, OtherInputsDuringTheReadBackAreLost) {
+    const During inputs = {
+        {0, {"7", "+", "Btn7", "Btn+", "Back", "Left", "(", " ", "%", "."}},
+        {1, {"Up", "Home", "PgDn", "Del", "Ins", "Up button", "End button"}},
+        {2, {"F", "f", "BtnRec", "T", "C", "X", "Tax"}},
+        {4, {"EqaWin", "AnsWin", "TotalWin", "TotalWin0"}},
+    };
+    Listener l(inputs);
+    tapetest::BuildTape(l.C, Rows({"12", "34"}), 2, 0);
+    l.C.DataPath = "/nonexistent/tallimo10.txt";
+    Input(l.C, "S");
+    EXPECT_EQ(l.Heard, "@0 1 2 ma @1 3 4 ma @2 4 6 ma");
+    EXPECT_EQ(l.Faults, "");
+    EXPECT_EQ(l.F.Io.ClipboardWrites, 0);
+    EXPECT_EQ(l.F.Io.Beeps, 0);
+    // All inputs were handed to the dispatch; none waits to be handled.
+    EXPECT_TRUE(l.F.Io.Script.empty());
+    EXPECT_EQ(l.C.CurRow, 2);
+    EXPECT_EQ(l.C.SubMode, kOff);
+    EXPECT_EQ(l.C.CurEqa, "");
+    tapetest::ExpectRows(l.C, Rows({"12", "34"}));
+    tapetest::ExpectPicture(l.C, Rows({"12", "34"}), "rrn----");
+    EXPECT_EQ(Violations(l.C), "");
+}
+
+// The subtotal run as subtotal mode leaves it: SubTop and the current row its ends, the
+// answers outside it blank, the subtotal in the total label.
+void EnterSubtotal(Calc& c, int sub_top) {
+    c.SubMode = kOn;
+    c.SubTop = static_cast<std::int16_t>(sub_top);
+    const int lo = std::min<int>(sub_top, c.CurRow), hi = std::max<int>(sub_top, c.CurRow);
+    c.SubAmt = Amount{};
+    for (int r = lo; r <= hi && r <= c.LastRow; ++r) c.SubAmt = c.SubAmt + c.RowAns[r];
+    for (int s = 0; s < kSlots; ++s) {
+        const int row = c.TopRow + s;
+        if (row < lo || row > hi) c.AnsWin[s] = BlankAns();
+    }
+    c.TotalWin = FormatAmount(c.SubAmt);
+    c.TotalWin0 = "Subtotal      ";
+}
+
+TEST(SpeakSubRange, ReadsTheRunThenTheSubtotalWithoutMovingTheWindow) {
+    const struct {
+        const char* Name;
+        int Cur, Top, SubTop;
+        During Inputs;
+        std::string Heard;
+        // A stop that comes during the subtotal ends the run as if completed: the request is
+        // left standing, which does nothing outside a read-back.
+        Flag StopAfter = kOff;
+    } cases[] = {
+        {"downwards", 3, 0, 1, {}, "@3 2 ma 3 ma 4 ma 9 ma"},
+        {"upwards", 1, 0, 3, {}, "@1 2 ma 3 ma 4 ma 9 ma"},
+        {"one row", 2, 0, 2, {}, "@2 3 ma 3 ma"},
+        {"up to the new row, which is left out", 5, 0, 3, {}, "@5 4 ma 5 ma 9 ma"},
+        {"only the new row", 5, 0, 5, {}, "@5 0 ma"},
+        {"rows above the window",
+         8,
+         3,
+         0,
+         {},
+         "@8 1 ma 2 ma 3 ma 4 ma 5 ma 6 ma 7 ma 8 ma 9 ma 4 5 ma"},
+        // F is refused audibly in subtotal mode, and the read-back goes on.
+        {"F between two samples",
+         3,
+         0,
+         1,
+         {{0, {"F"}}, {2, {"BtnRec"}}},
+         "@3 2 err ma err 3 ma 4 ma 9 ma"},
+        {"inputs that do nothing",
+         3,
+         0,
+         1,
+         {{0, {"Up", "T", "C", "7", "TotalWin0", "Home"}}},
+         "@3 2 ma 3 ma 4 ma 9 ma"},
+        {"a stop after a sample", 3, 0, 1, {{2, {"Clr"}}}, "@3 2 ma 3"},
+        {"a stop in a pause", 3, 0, 1, {{1, {"Enter"}}}, "@3 2 ma 3"},
+        {"a stop in the subtotal", 3, 0, 1, {{6, {"s"}}}, "@3 2 ma 3 ma 4 ma 9", kOn},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Name);
+        Listener l(k.Inputs);
+        Calc& c = l.C;
+        tapetest::BuildTape(c, tapetest::Numbered(k.Cur == 8 ? 9 : 5), k.Cur, k.Top);
+        EnterSubtotal(c, k.SubTop);
+        ASSERT_EQ(Violations(c), "");
+        State want = c;
+        want.StopReq = k.StopAfter;
+        const Labels shown = c;
+        Input(c, "S");
+        EXPECT_EQ(l.Heard, k.Heard);
+        EXPECT_EQ(l.Faults, "");
+        // Nothing moved, and a run stopped between its rows leaves no stop request behind.
+        EXPECT_TRUE(want == static_cast<const State&>(c));
+        EXPECT_TRUE(shown == static_cast<const Labels&>(c));
+        EXPECT_EQ(Violations(c), "");
+    }
+}
+
+TEST(SpeakTotal, LetsEventsRunBeforeTheFirstSample) {
+    Listener l;
+    tapetest::BuildTape(l.C, Rows({"12"}), 1, 0);
+    l.C.Reading = kOn;
+    l.F.Io.Script.push_back([&] { Input(l.C, "Enter"); });
+    SpeakTotal(l.C);
+    EXPECT_EQ(l.Heard, "@1 1");
+    EXPECT_EQ(l.C.StopReq, kOn);
+
+    Listener sub;
+    tapetest::BuildTape(sub.C, Rows({"12", "3"}), 1, 0);
+    EnterSubtotal(sub.C, 0);
+    sub.C.Reading = kOn;
+    sub.F.Io.Script.push_back([&] { Input(sub.C, "Clr"); });
+    SpeakSubtotal(sub.C);
+    EXPECT_EQ(sub.Heard, "@1 1");
+}
+
+}  // namespace
+}  // namespace tallimo
