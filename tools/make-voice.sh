@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Regenerates the calculator's English voice set in data/tallimowave with espeak-ng and sox.
 # Every sample comes out as 16-bit mono 22050 Hz WAV, so the player never has to reopen the
-# sound device between samples. Needs: bash tools/setup.sh --voice
+# sound device between samples. The words are spoken briskly (a digit in under 0.3 s) so that
+# hearing a row back is quicker than reading it, trimmed to the speech, and brought to one
+# speech level so that no word stands out. Needs: bash tools/setup.sh --voice
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=data/tallimowave
@@ -11,6 +13,30 @@ trap 'rm -rf "$tmp"' EXIT
 
 # One format for all; -D turns dithering off so that a rerun gives the same bytes.
 fmt=(-D -r 22050 -c 1 -b 16 -e signed-integer)
+# Words per minute: quick enough that every digit stays under 0.3 s.
+rate=270
+# The speech level every word is brought to, in dB of full scale; the loudest word then
+# still peaks below full scale.
+level=-18
+# Amplitude below which the ends count as silence and are cut off (-60 dBFS): low enough
+# that the soft ends of "five", "times" and "negative" stay whole.
+floor=0.1%
+# Fades against clicks: short enough that the ends stay within 5 ms of the speech.
+fade=0.002
+
+# The speech level of a WAV file in dBFS: the RMS over its 10 ms windows that lie within 30 dB
+# of its loudest window, so that quiet ends and the pause inside "divided by" do not count.
+speech_db() {
+    sox "$1" -t dat - | awk '
+        /^;/ { next }
+        { sum += $2 * $2; if (++n == 220) { w[++k] = sum / n; sum = 0; n = 0 } }
+        END {
+            top = 0
+            for (i = 1; i <= k; i++) if (w[i] > top) top = w[i]
+            for (i = 1; i <= k; i++) if (w[i] >= top / 1000) { s += w[i]; m++ }
+            printf "%.2f\n", 10 * log(s / m) / log(10)
+        }'
+}
 
 # The spoken words: file name, then the words espeak-ng says.
 words=(
@@ -21,21 +47,38 @@ words=(
 for entry in "${words[@]}"; do
     name=${entry%%:*}
     text=${entry#*:}
-    espeak-ng -v en-us -s 175 -w "$tmp/$name.wav" "$text"
-    # Trim the silence at both ends (trim the head, reverse, trim again, reverse back); the
-    # length is known again only in a second pass, which brings the peak to -1 dBFS and fades
-    # 5 ms in and out so that samples played back to back do not click.
-    sox "$tmp/$name.wav" "$tmp/$name-trim.wav" \
-        silence 1 0.005 0.5% reverse silence 1 0.005 0.5% reverse
-    sox "$tmp/$name-trim.wav" "${fmt[@]}" "$out/$name.wav" norm -1 fade t 0.005 -0 0.005
+    espeak-ng -v en-us -s "$rate" -w "$tmp/$name-raw.wav" "$text"
+    sox "$tmp/$name-raw.wav" "${fmt[@]}" "$tmp/$name.wav"
+    # Level first, so that the silence floor below means the same for every word.
+    gain=$(awk -v want="$level" -v have="$(speech_db "$tmp/$name.wav")" \
+        'BEGIN { printf "%.2f", want - have }')
+    # Trim the silence at both ends (trim the head, reverse, trim again, reverse back), then
+    # fade in and out so that samples played back to back do not click.
+    sox "$tmp/$name.wav" "${fmt[@]}" "$tmp/$name-level.wav" gain "$gain"
+    sox "$tmp/$name-level.wav" "$tmp/$name-trim.wav" \
+        silence 1 0 "$floor" reverse silence 1 0 "$floor" reverse
+    sox "$tmp/$name-trim.wav" "${fmt[@]}" "$out/$name.wav" fade t "$fade" -0 "$fade"
+    # A clipped word sounds broken: stop rather than commit it.
+    peak=$(sox "$out/$name.wav" -n stats 2>&1 | awk '/^Pk lev dB/ { print $4 }')
+    awk -v p="$peak" 'BEGIN { exit !(p < -0.1) }' || {
+        echo "make-voice: $name.wav reaches full scale ($peak dB); lower the level" >&2
+        exit 1
+    }
 done
 
-# The pause: 150 ms of silence.
-sox -n "${fmt[@]}" "$out/ma.wav" trim 0 0.150
+# The pause between rows and for characters without a word: 120 ms of silence.
+sox -n "${fmt[@]}" "$out/ma.wav" trim 0 0.120
 
-# The error sound: a low square-wave buzz of two tones, 100 ms each, at half strength.
-sox -n "${fmt[@]}" "$tmp/hi.wav" synth 0.100 square 440 vol 0.35
-sox -n "${fmt[@]}" "$tmp/lo.wav" synth 0.100 square 330 vol 0.35
-sox "$tmp/hi.wav" "$tmp/lo.wav" "${fmt[@]}" "$out/err.wav" fade t 0.005 -0 0.005
+# The error sound: a low square-wave buzz of two tones, 100 ms each, 3 dB over the words so
+# that it is told apart from them without startling.
+sox -n "${fmt[@]}" "$tmp/hi.wav" synth 0.100 square 440
+sox -n "${fmt[@]}" "$tmp/lo.wav" synth 0.100 square 330
+sox "$tmp/hi.wav" "$tmp/lo.wav" "${fmt[@]}" "$tmp/err.wav"
+gain=$(awk -v want="$((level + 3))" -v have="$(speech_db "$tmp/err.wav")" \
+    'BEGIN { printf "%.2f", want - have }')
+sox "$tmp/err.wav" "${fmt[@]}" "$out/err.wav" gain "$gain" fade t 0.005 -0 0.005
 
-ls -l "$out"
+for f in "$out"/*.wav; do
+    printf '%-11s %4.0f ms  %6s dBFS\n' "$(basename "$f")" \
+        "$(sox --i -D "$f" | awk '{ print $1 * 1000 }')" "$(speech_db "$f" 2>/dev/null || echo -)"
+done

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing the calculator need.
 # Installs nothing when they are all present. Pass --voice to add the tools that
-# regenerate the voice samples, --desktop for the Xvfb screenshot tools, --validate for the
-# validators that the tests run on the installed desktop files, --package for what
-# tools/package.sh uses.
+# regenerate the voice samples, --desktop for the Xvfb screenshot tools, --tests for what the
+# test suite runs besides the build (validators of the desktop files, a private X server to
+# drive the real program, a PDF text reader), --package for what tools/package.sh uses,
+# --bench for the sound server, its recorder and ALSA's route to it that
+# tools/bench-readback.sh uses.
 set -euo pipefail
 
 pkgs=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
@@ -13,8 +15,9 @@ for arg in "$@"; do
     case "$arg" in
         --voice) pkgs+=(espeak-ng sox) ;;
         --desktop) pkgs+=(xvfb xdotool imagemagick x11-utils) ;;
-        --validate) pkgs+=(desktop-file-utils appstream) ;;
+        --tests) pkgs+=(desktop-file-utils appstream xvfb xdotool poppler-utils) ;;
         --package) pkgs+=(dpkg-dev lintian debootstrap) ;;
+        --bench) pkgs+=(pulseaudio pulseaudio-utils libasound2-plugins) ;;
     esac
 done
 

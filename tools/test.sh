@@ -2,7 +2,7 @@
 # Sets up, builds and runs every test of the calculator headless.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/setup.sh --validate
+bash tools/setup.sh --tests
 cmake -S . -B build -G Ninja
 cmake --build build
 bash tools/check-format.sh

@@ -6,10 +6,13 @@
 
 namespace tallimo {
 
-// Decodes a WAV file and plays it on ALSA's default device, returning when it has been
-// played. The device work runs on a worker thread so that a hung sound server cannot block
-// the caller for longer than the sample's length plus a small slack; while the worker is
-// stuck, later calls return at once. Silent on any failure (no device, missing or bad file).
+// Decodes a WAV file and plays it on ALSA's default device, returning when only its last few
+// milliseconds are still queued there: the caller waits about the sample's length, and a
+// sample played next follows it with no gap. The device stays open and running between
+// samples; when nothing follows it runs dry into silence. The device work runs on a worker thread
+// so that a hung sound server cannot block the caller for longer than the sample's length plus a
+// small slack; while the worker is stuck, later calls return at once. Silent on any failure (no
+// device, missing or bad file).
 class SamplePlayer {
   public:
     SamplePlayer();

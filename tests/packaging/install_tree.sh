@@ -2,7 +2,7 @@
 # Installs the calculator into a scratch prefix and checks what landed there.
 #   install_tree.sh install|files|desktop|metainfo BUILD_DIR SOURCE_DIR PREFIX
 # "desktop" and "metainfo" run the desktop's own validators and exit 77 (skipped) when they are
-# not installed (bash tools/setup.sh --validate brings them).
+# not installed (bash tools/setup.sh --tests brings them).
 set -euo pipefail
 what=$1 build=$2 src=$3 prefix=$4
 id=org.tallimo.Tallimo
@@ -95,14 +95,14 @@ case "$what" in
         ;;
     desktop)
         if ! command -v desktop-file-validate >/dev/null; then
-            echo "skipped: desktop-file-validate is not installed (bash tools/setup.sh --validate)"
+            echo "skipped: desktop-file-validate is not installed (bash tools/setup.sh --tests)"
             exit 77
         fi
         desktop-file-validate "$prefix/share/applications/$id.desktop" || bad "desktop entry"
         ;;
     metainfo)
         if ! command -v appstreamcli >/dev/null; then
-            echo "skipped: appstreamcli is not installed (bash tools/setup.sh --validate)"
+            echo "skipped: appstreamcli is not installed (bash tools/setup.sh --tests)"
             exit 77
         fi
         appstreamcli validate --no-net --strict "$prefix/share/metainfo/$id.metainfo.xml" || bad "metainfo"

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -156,6 +157,37 @@ TEST_F(Play, PlaysSamplesOneAfterAnotherWhole) {
     ASSERT_FALSE(three.empty());
     EXPECT_EQ(ReadRaw(out),
               Concat({three, Decode(kVoiceDir + "ma.wav"), Decode(kVoiceDir + "err.wav"), three}));
+}
+
+// The file device takes sound as fast as it is written and reports nothing queued; the caller
+// still waits about as long as the sample plays, as the window's read-back and the error sound
+// rely on. It may come back a few milliseconds early, while the end is still queued.
+TEST_F(Play, BlocksTheCallerForTheSamplesLength) {
+    struct {
+        const char* what;
+        int channels;
+        int rate;
+        int frames;
+    } cases[] = {
+        {"300 ms mono", 1, 22050, 6615},
+        {"200 ms stereo", 2, 8000, 1600},
+        {"50 ms mono, shorter than the device's buffer", 1, 44100, 2205},
+    };
+    const std::string out = UseFileDevice();
+    SamplePlayer player;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string wav = dir_ + "in.wav";
+        WriteSound(wav, SF_FORMAT_WAV | SF_FORMAT_PCM_16, c.channels, c.rate,
+                   Pattern(c.frames, c.channels));
+        const auto length = std::chrono::duration<double>(static_cast<double>(c.frames) / c.rate);
+        const auto early = std::chrono::milliseconds(15);
+        for (int i = 0; i < 2; ++i) {  // the second is written behind the first
+            const auto start = std::chrono::steady_clock::now();
+            player.Play(wav);
+            EXPECT_GE(std::chrono::steady_clock::now() - start, length - early) << "play " << i;
+        }
+    }
 }
 
 TEST_F(Play, SkipsFilesItCannotPlayAndGoesOn) {

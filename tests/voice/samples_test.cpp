@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -58,7 +60,43 @@ Decoded Load(const std::string& name) {
     return d;
 }
 
-TEST(VoiceSet, EverySampleIsA16BitMono22050WavOfSpeechLength) {
+// The speech level in dB of full scale: the RMS over the 10 ms windows that lie within 30 dB
+// of the loudest one, so that quiet ends and pauses inside a word do not lower it.
+double SpeechDb(const Decoded& d) {
+    constexpr size_t kWindow = kRate / 100;
+    std::vector<double> power;
+    for (size_t w = 0; w + kWindow <= d.data.size(); w += kWindow) {
+        double sum = 0;
+        for (size_t i = w; i < w + kWindow; ++i) sum += std::pow(d.data[i] / 32768.0, 2);
+        power.push_back(sum / kWindow);
+    }
+    const double top = power.empty() ? 0 : *std::max_element(power.begin(), power.end());
+    double sum = 0;
+    int n = 0;
+    for (double p : power) {
+        if (p >= top / 1000) {
+            sum += p;
+            ++n;
+        }
+    }
+    return n == 0 || sum <= 0 ? -HUGE_VAL : 10 * std::log10(sum / n);
+}
+
+// Frames at the start (or the end) quieter than -60 dBFS: silence that only delays the word.
+size_t EdgeSilence(const Decoded& d, bool at_end) {
+    constexpr int kFloor = 33;
+    size_t n = 0;
+    while (n < d.data.size()) {
+        const short s = at_end ? d.data[d.data.size() - 1 - n] : d.data[n];
+        if (std::abs(static_cast<int>(s)) >= kFloor) break;
+        ++n;
+    }
+    return n;
+}
+
+bool IsDigit(const std::string& name) { return name.size() == 5 && std::isdigit(name[0]); }
+
+TEST(VoiceSet, EverySampleIsA16BitMono22050WavBrisklySpoken) {
     std::vector<std::string> names(std::begin(kWords), std::end(kWords));
     names.insert(names.end(), {"ma.wav", "err.wav"});
     for (const std::string& name : names) {
@@ -69,47 +107,54 @@ TEST(VoiceSet, EverySampleIsA16BitMono22050WavOfSpeechLength) {
         EXPECT_EQ(d.subtype, SF_FORMAT_PCM_16);
         EXPECT_EQ(d.channels, 1);
         EXPECT_EQ(d.rate, kRate);
-        // Long enough to be heard, short enough that a read-back keeps its pace.
+        // Long enough to be heard, short enough that hearing a row back is quicker than
+        // reading it: a digit in 0.3 s, any sample in 0.55 s.
         EXPECT_GE(d.Seconds(), 0.1);
-        EXPECT_LE(d.Seconds(), 1.2);
+        EXPECT_LE(d.Seconds(), IsDigit(name) ? 0.300 : 0.550);
     }
 }
 
-TEST(VoiceSet, SpokenWordsAreNormalisedAndTrimmed) {
+TEST(VoiceSet, SpokenWordsAreTrimmedToTheSpeechAndEquallyLoud) {
+    double quietest = HUGE_VAL, loudest = -HUGE_VAL;
     for (const char* name : kWords) {
         SCOPED_TRACE(name);
         const Decoded d = Load(name);
         ASSERT_TRUE(d.opened);
         ASSERT_GT(d.data.size(), 1000u);
-        // Peak near full scale (normalised to about -1 dBFS, which is 29204).
-        EXPECT_GT(d.Peak(), 26000);
-        // The first and last 5 ms are fades: they start and end near zero.
+        // Not clipped: a word that reaches full scale sounds broken.
+        EXPECT_LT(d.Peak(), 32767);
+        // The ends are short fades: they start and end near zero, so that samples played
+        // back to back do not click.
         EXPECT_LT(std::abs(d.data.front()), 500);
         EXPECT_LT(std::abs(d.data.back()), 500);
-        // No long silence left at either end: sound within the first and last 50 ms.
-        const size_t edge = kRate / 20;
-        int head = 0, tail = 0;
-        for (size_t i = 0; i < edge; ++i) {
-            head = std::max(head, std::abs(static_cast<int>(d.data[i])));
-            tail = std::max(tail, std::abs(static_cast<int>(d.data[d.data.size() - 1 - i])));
-        }
-        EXPECT_GT(head, 300);
-        EXPECT_GT(tail, 300);
+        // No more than 5 ms of silence before or after the word.
+        EXPECT_LE(EdgeSilence(d, false), kRate / 200u);
+        EXPECT_LE(EdgeSilence(d, true), kRate / 200u);
+        const double db = SpeechDb(d);
+        quietest = std::min(quietest, db);
+        loudest = std::max(loudest, db);
     }
+    // Matched by loudness, not by peak: a word with one loud vowel is not quieter overall.
+    EXPECT_LE(loudest - quietest, 3.0) << "quietest " << quietest << " dBFS, loudest " << loudest;
+    // Loud enough to be heard over a fan, with room below full scale.
+    EXPECT_GT(quietest, -26.0);
+    EXPECT_LT(loudest, -12.0);
 }
 
-TEST(VoiceSet, PauseIs150MsOfSilence) {
+TEST(VoiceSet, PauseIsShortSilence) {
     const Decoded d = Load("ma.wav");
     ASSERT_TRUE(d.opened);
-    EXPECT_NEAR(d.Seconds(), 0.150, 0.005);
+    EXPECT_GE(d.Seconds(), 0.100);
+    EXPECT_LE(d.Seconds(), 0.150);
     EXPECT_EQ(d.Peak(), 0);
 }
 
-TEST(VoiceSet, ErrorSoundIsATwoToneBuzzOfAbout200Ms) {
+TEST(VoiceSet, ErrorSoundIsATwoToneBuzzOfAbout200MsNotFarOverTheWords) {
     const Decoded d = Load("err.wav");
     ASSERT_TRUE(d.opened);
     EXPECT_NEAR(d.Seconds(), 0.200, 0.020);
     EXPECT_GT(d.Peak(), 5000);
+    EXPECT_LT(d.Peak(), 32767);
     // Two tones one after the other: the halves differ clearly in pitch.
     const size_t half = d.data.size() / 2;
     const int first = d.Crossings(0, half);
@@ -117,6 +162,10 @@ TEST(VoiceSet, ErrorSoundIsATwoToneBuzzOfAbout200Ms) {
     EXPECT_GT(first, 20);
     EXPECT_GT(second, 20);
     EXPECT_GT(std::abs(first - second), 10);
+    // It may stand out from the words, but by no more than 6 dB over the quietest of them.
+    double quietest = HUGE_VAL;
+    for (const char* name : kWords) quietest = std::min(quietest, SpeechDb(Load(name)));
+    EXPECT_LE(SpeechDb(d) - quietest, 6.0) << "error sound " << SpeechDb(d) << " dBFS";
 }
 
 }  // namespace
