@@ -175,8 +175,9 @@ int Tokenize(Calc& c) {
                     num_len = 1;
                     break;
                 } else {
-                    // A character from an edited data file: no number begins here, so a
-                    // token made of such characters alone has no value.
+                    // No key and no data file puts another character into a line; should
+                    // one come all the same, no number begins here, and a token made of
+                    // such characters alone has no value.
                     num_len = 0;
                     break;
                 }
@@ -215,7 +216,7 @@ int Tokenize(Calc& c) {
                     pending = "*(";
                     delimited = true;
                 }
-                // Blanks, and characters from an edited data file, are skipped.
+                // Blanks are skipped (and so would be any character outside the line's).
             }
             if (delimited && !value(negate, c.TokVal[k])) return -1;
             i = cpos;
