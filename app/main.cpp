@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "eval/cli.h"
+#include "app/eval_lines.h"
 #include "ui/window.h"
 
 namespace {
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     }
     if (argc >= 2 && std::strcmp(argv[1], "--eval") == 0) {
         std::vector<std::string> lines(argv + 2, argv + argc);
-        return tallimo::EvalCommand(lines, std::cin, std::cout);
+        return tallimo::EvalCommand(lines, tallimo::ReadFd(0), std::cout, std::cerr);
     }
     QApplication app(argc, argv);
     tallimo::TallimoWindow window;

@@ -45,7 +45,7 @@ std::vector<Input> AllInputs() {
         {"Sd", Button::Ck},  {"Dn", Button::Down}, {"Tax", Button::Tax},
     };
     for (const auto& [name, b] : buttons) {
-        in.push_back({std::string("button ") + name, [b](Calc& c) { Click(c, b); }});
+        in.push_back({std::string("button ") + name, [b = b](Calc& c) { Click(c, b); }});
     }
     for (int s = 0; s < kSlots; ++s) {
         in.push_back(

@@ -1,0 +1,222 @@
+// Evaluation of lines from the command line: each character typed through the window's own
+// character dispatch, the line committed through the tape, and the answers printed.
+#include "app/eval_lines.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <ostream>
+
+#include "core/alphabet.h"
+#include "tape/commit.h"
+#include "ui/dispatch.h"
+
+namespace tallimo {
+
+namespace {
+
+constexpr std::string_view kPercentText = "/100";
+
+// The answer label's text without the blanks that align whole amounts.
+void AppendAnswer(std::string& out, Amount x) {
+    std::string text = FormatAmount(x);
+    std::size_t end = text.find_last_not_of(' ');
+    out.append(text, 0, end == std::string::npos ? 0 : end + 1);
+}
+
+// Collects the printed lines and hands them to the stream in large pieces, noticing the first
+// piece that the stream could not take.
+class Printer {
+  public:
+    explicit Printer(std::ostream& out) : out_(out) { buf_.reserve(kChunk + 64); }
+
+    // Queues the answer, or "error" for a refused line. False once writing has failed.
+    bool Answer(std::optional<Amount> ans) {
+        if (ans) {
+            AppendAnswer(buf_, *ans);
+        } else {
+            buf_ += "error";
+        }
+        buf_ += '\n';
+        return buf_.size() < kChunk || Flush();
+    }
+
+    // Writes and flushes everything queued. False once writing has failed.
+    bool Flush() {
+        if (!out_.good()) return false;
+        errno = 0;
+        out_.write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
+        buf_.clear();
+        out_.flush();
+        if (!out_.good()) error_ = errno;
+        return out_.good();
+    }
+
+    // Why the last write failed, as the system said it (0 when it did not say).
+    int Error() const { return error_; }
+
+  private:
+    static constexpr std::size_t kChunk = 1 << 16;
+    std::ostream& out_;
+    std::string buf_;
+    int error_ = 0;
+};
+
+int Fail(std::ostream& err, const char* what, int error) {
+    err << "tallimo: " << what;
+    if (error != 0) err << ": " << std::strerror(error);
+    err << '\n';
+    err.flush();
+    return kInOutFailed;
+}
+
+int WriteFailed(std::ostream& err, const Printer& printer) {
+    return Fail(err, "cannot write the answers", printer.Error());
+}
+
+}  // namespace
+
+LineTyper::LineTyper() : calc_(ports_) {
+    // An empty tape with the editor on its new row 0, as a fresh window without a data file.
+    calc_.LastRow = -1;
+}
+
+bool LineTyper::TypeChar(char ch) {
+    // Only characters that enter the line reach the dispatch: there a letter or "=" would save,
+    // read aloud, toggle the subtotal or commit, and here the line is refused instead.
+    const bool percent = ch == '%';
+    if (!percent && ch != ',' && !IsLineChar(ch)) return false;
+    const int before = calc_.EqaLen;
+    // A full line has no room: in the window the character would overtype the 20th cell.
+    if (before == kLineCells) return false;
+    const int samples = ports_.Samples;
+    const int beeps = ports_.Beeps;
+
+    KeyPress(calc_, static_cast<unsigned char>(ch));
+
+    // Taken as typed: the line grew by exactly the character's text at its end, the cursor
+    // went after it (or onto the 20th cell), no error sample, and a beep only when a single
+    // character went into the 20th cell ("%" filling the line is no overflow).
+    const int grown = percent ? static_cast<int>(kPercentText.size()) : 1;
+    const int after = before + grown;
+    if (calc_.EqaLen != after || ports_.Samples != samples) return false;
+    if (calc_.CurPos != std::min(after, kLineCells - 1)) return false;
+    const int want_beeps = !percent && after == kLineCells ? 1 : 0;
+    if (ports_.Beeps != beeps + want_beeps) return false;
+    if (percent) {
+        return std::string_view(calc_.EqaChr.data() + before, grown) == kPercentText;
+    }
+    return calc_.EqaChr[before] == (ch == ',' ? '.' : ch);
+}
+
+std::optional<Amount> LineTyper::Type(std::string_view line) {
+    // Only the line, the first row and the total differ from a fresh tape after a line: the
+    // editor never leaves row 0, and nothing that reaches the dispatch touches the flags.
+    calc_.EqaLen = 0;
+    calc_.CurPos = 0;
+    calc_.CurEqa.clear();
+    calc_.LastRow = -1;
+    calc_.TotalAmt = Amount{};
+    ports_.Samples = 0;
+    ports_.Beeps = 0;
+
+    for (char ch : line) {
+        if (!TypeChar(ch)) return std::nullopt;
+    }
+    CommitRow(calc_);
+    if (calc_.ErrFlag == kOn || ports_.Samples != 0) return std::nullopt;
+    // An empty line commits nothing; the window then shows no answer, printed as 0.
+    return calc_.LastRow == 0 ? calc_.RowAns[0] : Amount{};
+}
+
+std::optional<std::string> EvalTypedLine(std::string_view line) {
+    LineTyper typer;
+    std::optional<Amount> ans = typer.Type(line);
+    if (!ans) return std::nullopt;
+    std::string text;
+    AppendAnswer(text, *ans);
+    return text;
+}
+
+ReadInput ReadFd(int fd) {
+    return [fd](char* buf, std::size_t size) -> std::ptrdiff_t {
+        for (;;) {
+            const ssize_t got = ::read(fd, buf, size);
+            if (got >= 0 || errno != EINTR) return got;
+        }
+    };
+}
+
+int EvalCommand(const std::vector<std::string>& args, const ReadInput& in, std::ostream& out,
+                std::ostream& err) {
+    LineTyper typer;
+    Printer printer(out);
+    bool all_accepted = true;
+    // Queues the answer of one line; false once the answers can no longer be written.
+    auto answer = [&](std::optional<Amount> ans) {
+        all_accepted &= ans.has_value();
+        return printer.Answer(ans);
+    };
+
+    if (!args.empty()) {
+        for (const std::string& arg : args) {
+            if (!answer(typer.Type(arg))) return WriteFailed(err, printer);
+        }
+        if (!printer.Flush()) return WriteFailed(err, printer);
+        return all_accepted ? kAllAnswered : kLineRefused;
+    }
+
+    // Lines of the input, split by hand over large reads. A line ending in CR LF loses the
+    // CR (on the keyboard it would be the Enter that commits). A line far too long to be
+    // typed is kept only as far as needed to refuse it, however long it runs.
+    constexpr std::size_t kKeep = kLineCells + 2;
+    std::string carry;
+    bool carry_long = false;
+    auto finish = [&](std::string_view line, bool too_long) {
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        return answer(too_long ? std::nullopt : typer.Type(line));
+    };
+    auto keep = [&](std::string_view piece) {
+        std::size_t room = kKeep - carry.size();
+        if (piece.size() > room) carry_long = true;
+        carry.append(piece.substr(0, room));
+    };
+
+    std::array<char, 1 << 16> block;
+    for (;;) {
+        const std::ptrdiff_t got = in(block.data(), block.size());
+        if (got < 0) {
+            // The lines read so far keep their answers; a line cut off by the failure has none.
+            const int error = errno;
+            if (!printer.Flush()) return WriteFailed(err, printer);
+            return Fail(err, "cannot read the lines", error);
+        }
+        if (got == 0) break;
+        std::string_view rest(block.data(), static_cast<std::size_t>(got));
+        for (std::size_t nl; (nl = rest.find('\n')) != std::string_view::npos;
+             rest.remove_prefix(nl + 1)) {
+            std::string_view line = rest.substr(0, nl);
+            bool written;
+            if (carry.empty() && !carry_long) {
+                written = finish(line, false);
+            } else {
+                keep(line);
+                written = finish(carry, carry_long);
+                carry.clear();
+                carry_long = false;
+            }
+            if (!written) return WriteFailed(err, printer);
+        }
+        keep(rest);
+    }
+    if ((!carry.empty() || carry_long) && !finish(carry, carry_long)) {
+        return WriteFailed(err, printer);
+    }
+    if (!printer.Flush()) return WriteFailed(err, printer);
+    return all_accepted ? kAllAnswered : kLineRefused;
+}
+
+}  // namespace tallimo
