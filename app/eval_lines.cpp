@@ -8,7 +8,10 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <future>
 #include <ostream>
+#include <thread>
 
 #include "core/alphabet.h"
 #include "tape/commit.h"
@@ -27,20 +30,31 @@ void AppendAnswer(std::string& out, Amount x) {
     out.append(text, 0, end == std::string::npos ? 0 : end + 1);
 }
 
+// One printed line: the answer, or "error" for a refused line.
+void AppendLine(std::string& out, std::optional<Amount> ans) {
+    if (ans) {
+        AppendAnswer(out, *ans);
+    } else {
+        out += "error";
+    }
+    out += '\n';
+}
+
 // Collects the printed lines and hands them to the stream in large pieces, noticing the first
 // piece that the stream could not take.
 class Printer {
   public:
     explicit Printer(std::ostream& out) : out_(out) { buf_.reserve(kChunk + 64); }
 
-    // Queues the answer, or "error" for a refused line. False once writing has failed.
+    // Queues printed text. False once writing has failed.
+    bool Write(std::string_view text) {
+        buf_ += text;
+        return buf_.size() < kChunk || Flush();
+    }
+
+    // Queues the line printed for one answer. False once writing has failed.
     bool Answer(std::optional<Amount> ans) {
-        if (ans) {
-            AppendAnswer(buf_, *ans);
-        } else {
-            buf_ += "error";
-        }
-        buf_ += '\n';
+        AppendLine(buf_, ans);
         return buf_.size() < kChunk || Flush();
     }
 
@@ -75,6 +89,38 @@ int Fail(std::ostream& err, const char* what, int error) {
 
 int WriteFailed(std::ostream& err, const Printer& printer) {
     return Fail(err, "cannot write the answers", printer.Error());
+}
+
+// A line longer than this is kept only this far: typed, it is refused at its 21st character
+// anyway, also when a CR is dropped from its end.
+constexpr std::size_t kKeep = kLineCells + 2;
+
+// Input lines go to the workers in runs of about this many bytes: enough that starting a
+// worker costs nothing next to typing them, and few enough that the answers start soon.
+constexpr std::size_t kRunBytes = 1 << 16;
+
+// The printed lines for a run of input lines.
+struct Answers {
+    std::string Text;
+    bool AllAccepted = true;
+};
+
+// Answers a run of whole input lines, each ending in a newline, on a calculator of its own.
+// A line ending in CR LF loses the CR (on the keyboard it would be the Enter that commits).
+Answers AnswerRun(const std::string& lines) {
+    LineTyper typer;
+    Answers a;
+    a.Text.reserve(lines.size());
+    std::string_view rest(lines);
+    for (std::size_t nl; (nl = rest.find('\n')) != std::string_view::npos;
+         rest.remove_prefix(nl + 1)) {
+        std::string_view line = rest.substr(0, nl);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const std::optional<Amount> ans = typer.Type(line);
+        a.AllAccepted &= ans.has_value();
+        AppendLine(a.Text, ans);
+    }
+    return a;
 }
 
 }  // namespace
@@ -152,37 +198,59 @@ ReadInput ReadFd(int fd) {
 
 int EvalCommand(const std::vector<std::string>& args, const ReadInput& in, std::ostream& out,
                 std::ostream& err) {
-    LineTyper typer;
     Printer printer(out);
     bool all_accepted = true;
-    // Queues the answer of one line; false once the answers can no longer be written.
-    auto answer = [&](std::optional<Amount> ans) {
-        all_accepted &= ans.has_value();
-        return printer.Answer(ans);
-    };
 
     if (!args.empty()) {
+        LineTyper typer;
         for (const std::string& arg : args) {
-            if (!answer(typer.Type(arg))) return WriteFailed(err, printer);
+            const std::optional<Amount> ans = typer.Type(arg);
+            all_accepted &= ans.has_value();
+            if (!printer.Answer(ans)) return WriteFailed(err, printer);
         }
         if (!printer.Flush()) return WriteFailed(err, printer);
         return all_accepted ? kAllAnswered : kLineRefused;
     }
 
-    // Lines of the input, split by hand over large reads. A line ending in CR LF loses the
-    // CR (on the keyboard it would be the Enter that commits). A line far too long to be
-    // typed is kept only as far as needed to refuse it, however long it runs.
-    constexpr std::size_t kKeep = kLineCells + 2;
+    // Typing through the editor costs far more than reading and printing, so runs of lines are
+    // typed on several workers at once, each on a calculator of its own, and their answers
+    // printed in the order of the input. A few runs in flight bound the memory.
+    const std::size_t workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::deque<std::future<Answers>> pending;
+    auto print_oldest = [&] {
+        Answers a = pending.front().get();
+        pending.pop_front();
+        all_accepted &= a.AllAccepted;
+        return printer.Write(a.Text);
+    };
+    std::string run;
+    auto start_run = [&] {
+        if (run.empty()) return true;
+        pending.push_back(
+            std::async(std::launch::async | std::launch::deferred, AnswerRun, std::move(run)));
+        run = std::string();
+        while (pending.size() > workers) {
+            if (!print_oldest()) return false;
+        }
+        return true;
+    };
+    auto print_all = [&] {
+        if (!start_run()) return false;
+        while (!pending.empty()) {
+            if (!print_oldest()) return false;
+        }
+        return printer.Flush();
+    };
+    // Lines are split by hand over large reads; a line that runs on past a read is carried
+    // over, only as far as kKeep.
     std::string carry;
-    bool carry_long = false;
-    auto finish = [&](std::string_view line, bool too_long) {
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        return answer(too_long ? std::nullopt : typer.Type(line));
+    auto add_line = [&](std::string_view line) {
+        run.append(line.substr(0, kKeep));
+        run += '\n';
+        return run.size() < kRunBytes || start_run();
     };
     auto keep = [&](std::string_view piece) {
-        std::size_t room = kKeep - carry.size();
-        if (piece.size() > room) carry_long = true;
-        carry.append(piece.substr(0, room));
+        carry.append(piece.substr(0, kKeep - carry.size()));
     };
 
     std::array<char, 1 << 16> block;
@@ -191,7 +259,7 @@ int EvalCommand(const std::vector<std::string>& args, const ReadInput& in, std::
         if (got < 0) {
             // The lines read so far keep their answers; a line cut off by the failure has none.
             const int error = errno;
-            if (!printer.Flush()) return WriteFailed(err, printer);
+            if (!print_all()) return WriteFailed(err, printer);
             return Fail(err, "cannot read the lines", error);
         }
         if (got == 0) break;
@@ -199,23 +267,21 @@ int EvalCommand(const std::vector<std::string>& args, const ReadInput& in, std::
         for (std::size_t nl; (nl = rest.find('\n')) != std::string_view::npos;
              rest.remove_prefix(nl + 1)) {
             std::string_view line = rest.substr(0, nl);
-            bool written;
-            if (carry.empty() && !carry_long) {
-                written = finish(line, false);
+            bool going;
+            if (carry.empty()) {
+                going = add_line(line);
             } else {
                 keep(line);
-                written = finish(carry, carry_long);
+                going = add_line(carry);
                 carry.clear();
-                carry_long = false;
             }
-            if (!written) return WriteFailed(err, printer);
+            if (!going) return WriteFailed(err, printer);
         }
         keep(rest);
     }
-    if ((!carry.empty() || carry_long) && !finish(carry, carry_long)) {
-        return WriteFailed(err, printer);
-    }
-    if (!printer.Flush()) return WriteFailed(err, printer);
+    // A last line without its newline still counts.
+    if (!carry.empty() && !add_line(carry)) return WriteFailed(err, printer);
+    if (!print_all()) return WriteFailed(err, printer);
     return all_accepted ? kAllAnswered : kLineRefused;
 }
 
