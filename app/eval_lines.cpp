@@ -44,39 +44,39 @@ void AppendLine(std::string& out, std::optional<Amount> ans) {
 // piece that the stream could not take.
 class Printer {
   public:
-    explicit Printer(std::ostream& out) : out_(out) { buf_.reserve(kChunk + 64); }
+    explicit Printer(std::ostream& out) : Out(out) { Queued.reserve(kChunk + 64); }
 
     // Queues printed text. False once writing has failed.
     bool Write(std::string_view text) {
-        buf_ += text;
-        return buf_.size() < kChunk || Flush();
+        Queued += text;
+        return Queued.size() < kChunk || Flush();
     }
 
     // Queues the line printed for one answer. False once writing has failed.
     bool Answer(std::optional<Amount> ans) {
-        AppendLine(buf_, ans);
-        return buf_.size() < kChunk || Flush();
+        AppendLine(Queued, ans);
+        return Queued.size() < kChunk || Flush();
     }
 
     // Writes and flushes everything queued. False once writing has failed.
     bool Flush() {
-        if (!out_.good()) return false;
+        if (!Out.good()) return false;
         errno = 0;
-        out_.write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
-        buf_.clear();
-        out_.flush();
-        if (!out_.good()) error_ = errno;
-        return out_.good();
+        Out.write(Queued.data(), static_cast<std::streamsize>(Queued.size()));
+        Queued.clear();
+        Out.flush();
+        if (!Out.good()) LastError = errno;
+        return Out.good();
     }
 
     // Why the last write failed, as the system said it (0 when it did not say).
-    int Error() const { return error_; }
+    int Error() const { return LastError; }
 
   private:
     static constexpr std::size_t kChunk = 1 << 16;
-    std::ostream& out_;
-    std::string buf_;
-    int error_ = 0;
+    std::ostream& Out;
+    std::string Queued;
+    int LastError = 0;
 };
 
 int Fail(std::ostream& err, const char* what, int error) {
@@ -125,9 +125,9 @@ Answers AnswerRun(const std::string& lines) {
 
 }  // namespace
 
-LineTyper::LineTyper() : calc_(ports_) {
+LineTyper::LineTyper() : Typing(Sounds) {
     // An empty tape with the editor on its new row 0, as a fresh window without a data file.
-    calc_.LastRow = -1;
+    Typing.LastRow = -1;
 }
 
 bool LineTyper::TypeChar(char ch) {
@@ -135,47 +135,47 @@ bool LineTyper::TypeChar(char ch) {
     // read aloud, toggle the subtotal or commit, and here the line is refused instead.
     const bool percent = ch == '%';
     if (!percent && ch != ',' && !IsLineChar(ch)) return false;
-    const int before = calc_.EqaLen;
+    const int before = Typing.EqaLen;
     // A full line has no room: in the window the character would overtype the 20th cell.
     if (before == kLineCells) return false;
-    const int samples = ports_.Samples;
-    const int beeps = ports_.Beeps;
+    const int samples = Sounds.Samples;
+    const int beeps = Sounds.Beeps;
 
-    KeyPress(calc_, static_cast<unsigned char>(ch));
+    KeyPress(Typing, static_cast<unsigned char>(ch));
 
     // Taken as typed: the line grew by exactly the character's text at its end, the cursor
     // went after it (or onto the 20th cell), no error sample, and a beep only when a single
     // character went into the 20th cell ("%" filling the line is no overflow).
     const int grown = percent ? static_cast<int>(kPercentText.size()) : 1;
     const int after = before + grown;
-    if (calc_.EqaLen != after || ports_.Samples != samples) return false;
-    if (calc_.CurPos != std::min(after, kLineCells - 1)) return false;
+    if (Typing.EqaLen != after || Sounds.Samples != samples) return false;
+    if (Typing.CurPos != std::min(after, kLineCells - 1)) return false;
     const int want_beeps = !percent && after == kLineCells ? 1 : 0;
-    if (ports_.Beeps != beeps + want_beeps) return false;
+    if (Sounds.Beeps != beeps + want_beeps) return false;
     if (percent) {
-        return std::string_view(calc_.EqaChr.data() + before, grown) == kPercentText;
+        return std::string_view(Typing.EqaChr.data() + before, grown) == kPercentText;
     }
-    return calc_.EqaChr[before] == (ch == ',' ? '.' : ch);
+    return Typing.EqaChr[before] == (ch == ',' ? '.' : ch);
 }
 
 std::optional<Amount> LineTyper::Type(std::string_view line) {
     // Only the line, the first row and the total differ from a fresh tape after a line: the
     // editor never leaves row 0, and nothing that reaches the dispatch touches the flags.
-    calc_.EqaLen = 0;
-    calc_.CurPos = 0;
-    calc_.CurEqa.clear();
-    calc_.LastRow = -1;
-    calc_.TotalAmt = Amount{};
-    ports_.Samples = 0;
-    ports_.Beeps = 0;
+    Typing.EqaLen = 0;
+    Typing.CurPos = 0;
+    Typing.CurEqa.clear();
+    Typing.LastRow = -1;
+    Typing.TotalAmt = Amount{};
+    Sounds.Samples = 0;
+    Sounds.Beeps = 0;
 
     for (char ch : line) {
         if (!TypeChar(ch)) return std::nullopt;
     }
-    CommitRow(calc_);
-    if (calc_.ErrFlag == kOn || ports_.Samples != 0) return std::nullopt;
+    CommitRow(Typing);
+    if (Typing.ErrFlag == kOn || Sounds.Samples != 0) return std::nullopt;
     // An empty line commits nothing; the window then shows no answer, printed as 0.
-    return calc_.LastRow == 0 ? calc_.RowAns[0] : Amount{};
+    return Typing.LastRow == 0 ? Typing.RowAns[0] : Amount{};
 }
 
 std::optional<std::string> EvalTypedLine(std::string_view line) {

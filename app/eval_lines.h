@@ -45,8 +45,8 @@ class LineTyper {
     // Types one character; false when the editor did not take it exactly as typed.
     bool TypeChar(char ch);
 
-    CountingPorts ports_;
-    Calc calc_;
+    CountingPorts Sounds;
+    Calc Typing;
 };
 
 // The answer of one line as its answer label would show it, without trailing blanks

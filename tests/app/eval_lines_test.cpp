@@ -37,14 +37,14 @@ ReadInput FromText(std::string text, std::size_t piece = 1 << 16, int fail_errno
 // A stream that takes `room` bytes and then fails every write, as a full disk does.
 class FullBuf : public std::streambuf {
   public:
-    explicit FullBuf(std::size_t room) : room_(room) {}
+    explicit FullBuf(std::size_t room) : Room(room) {}
     std::string Taken;
 
   protected:
     std::streamsize xsputn(const char* s, std::streamsize n) override {
-        const auto take = std::min<std::size_t>(static_cast<std::size_t>(n), room_);
+        const auto take = std::min<std::size_t>(static_cast<std::size_t>(n), Room);
         Taken.append(s, take);
-        room_ -= take;
+        Room -= take;
         if (take < static_cast<std::size_t>(n)) errno = ENOSPC;
         return static_cast<std::streamsize>(take);
     }
@@ -55,13 +55,13 @@ class FullBuf : public std::streambuf {
     }
 
   private:
-    std::size_t room_;
+    std::size_t Room;
 };
 
 TEST(EvalTypedLine, AnswersAsTheAnswerLabelWithoutTrailingBlanks) {
     struct {
-        std::string line;
-        std::optional<std::string> want;
+        std::string Line;
+        std::optional<std::string> Want;
     } cases[] = {
         {"12-(1+2*3)/2+4(5)", "28.50"},
         {"2(3)", "6"},
@@ -120,8 +120,8 @@ TEST(EvalTypedLine, AnswersAsTheAnswerLabelWithoutTrailingBlanks) {
         {"+5", "5"},
     };
     for (const auto& tc : cases) {
-        SCOPED_TRACE(tc.line);
-        EXPECT_EQ(EvalTypedLine(tc.line), tc.want);
+        SCOPED_TRACE(tc.Line);
+        EXPECT_EQ(EvalTypedLine(tc.Line), tc.Want);
     }
 }
 
@@ -129,8 +129,8 @@ TEST(EvalTypedLine, AnswersAsTheAnswerLabelWithoutTrailingBlanks) {
 TEST(LineTyper, EachLineStartsOnAFreshTape) {
     LineTyper typer;
     struct {
-        std::string line;
-        std::optional<std::int64_t> want;  // count of ten-thousandths
+        std::string Line;
+        std::optional<std::int64_t> Want;  // count of ten-thousandths
     } steps[] = {
         {"7", 70000},
         {"+1", 10000},  // no continuation from the 7 above
@@ -145,20 +145,20 @@ TEST(LineTyper, EachLineStartsOnAFreshTape) {
         {"3", 30000},
     };
     for (const auto& step : steps) {
-        SCOPED_TRACE(step.line);
-        std::optional<Amount> got = typer.Type(step.line);
-        ASSERT_EQ(got.has_value(), step.want.has_value());
+        SCOPED_TRACE(step.Line);
+        std::optional<Amount> got = typer.Type(step.Line);
+        ASSERT_EQ(got.has_value(), step.Want.has_value());
         if (got) {
-            EXPECT_EQ(got->Count, *step.want);
+            EXPECT_EQ(got->Count, *step.Want);
         }
     }
 }
 
 TEST(EvalCommand, EvaluatesEachArgumentAndIgnoresInput) {
     struct {
-        std::vector<std::string> args;
-        std::string out;
-        int rc;
+        std::vector<std::string> Args;
+        std::string Out;
+        int Status;
     } cases[] = {
         {{"1+1"}, "2\n", kAllAnswered},
         {{"1/3", "2*(3+4)*5", "0"}, "0.33\n70\n0\n", kAllAnswered},
@@ -167,20 +167,20 @@ TEST(EvalCommand, EvaluatesEachArgumentAndIgnoresInput) {
         {{"5/0"}, "error\n", kLineRefused},
     };
     for (const auto& tc : cases) {
-        SCOPED_TRACE(tc.out);
+        SCOPED_TRACE(tc.Out);
         std::ostringstream out;
         std::ostringstream err;
-        EXPECT_EQ(EvalCommand(tc.args, FromText("7\n"), out, err), tc.rc);
-        EXPECT_EQ(out.str(), tc.out);
+        EXPECT_EQ(EvalCommand(tc.Args, FromText("7\n"), out, err), tc.Status);
+        EXPECT_EQ(out.str(), tc.Out);
         EXPECT_EQ(err.str(), "");
     }
 }
 
 TEST(EvalCommand, WithoutArgumentsReadsEachInputLine) {
     struct {
-        std::string in;
-        std::string out;
-        int rc;
+        std::string In;
+        std::string Out;
+        int Status;
     } cases[] = {
         {"", "", kAllAnswered},
         {"1+1\n", "2\n", kAllAnswered},
@@ -193,13 +193,13 @@ TEST(EvalCommand, WithoutArgumentsReadsEachInputLine) {
         {"abc\n", "error\n", kLineRefused},
     };
     for (const auto& tc : cases) {
-        SCOPED_TRACE(tc.in.substr(0, 40));
+        SCOPED_TRACE(tc.In.substr(0, 40));
         for (std::size_t piece : {std::size_t{1} << 16, std::size_t{3}}) {
             SCOPED_TRACE(piece);
             std::ostringstream out;
             std::ostringstream err;
-            EXPECT_EQ(EvalCommand({}, FromText(tc.in, piece), out, err), tc.rc);
-            EXPECT_EQ(out.str(), tc.out);
+            EXPECT_EQ(EvalCommand({}, FromText(tc.In, piece), out, err), tc.Status);
+            EXPECT_EQ(out.str(), tc.Out);
         }
     }
 }
@@ -224,8 +224,8 @@ TEST(EvalCommand, ManyInputLinesComeOutInOrder) {
 // is not, and the status tells the failure apart from a refused line.
 TEST(EvalCommand, AFailedReadEndsWithAMessageAndItsOwnStatus) {
     struct {
-        std::string in;
-        std::string out;
+        std::string In;
+        std::string Out;
     } cases[] = {
         {"", ""},
         {"1+1\n", "2\n"},
@@ -233,11 +233,11 @@ TEST(EvalCommand, AFailedReadEndsWithAMessageAndItsOwnStatus) {
         {"1+\n2", "error\n"},
     };
     for (const auto& tc : cases) {
-        SCOPED_TRACE(tc.in);
+        SCOPED_TRACE(tc.In);
         std::ostringstream out;
         std::ostringstream err;
-        EXPECT_EQ(EvalCommand({}, FromText(tc.in, 1 << 16, EISDIR), out, err), kInOutFailed);
-        EXPECT_EQ(out.str(), tc.out);
+        EXPECT_EQ(EvalCommand({}, FromText(tc.In, 1 << 16, EISDIR), out, err), kInOutFailed);
+        EXPECT_EQ(out.str(), tc.Out);
         EXPECT_NE(err.str().find("cannot read"), std::string::npos) << err.str();
         EXPECT_NE(err.str().find(std::strerror(EISDIR)), std::string::npos) << err.str();
     }
@@ -252,10 +252,10 @@ TEST(EvalCommand, AFailedWriteEndsWithAMessageAndItsOwnStatus) {
         answers += std::to_string(n + 1).size() + 1;
     }
     struct {
-        const char* name;
-        std::vector<std::string> args;
-        std::string in;
-        std::size_t room;
+        const char* Name;
+        std::vector<std::string> Args;
+        std::string In;
+        std::size_t Room;
     } cases[] = {
         {"one argument, no room", {"1+2"}, "", 0},
         {"arguments, some room", {"1+2", "3", "4"}, "", 4},
@@ -265,12 +265,12 @@ TEST(EvalCommand, AFailedWriteEndsWithAMessageAndItsOwnStatus) {
         {"many input lines, room for all but the last", {}, many, answers - 1},
     };
     for (const auto& tc : cases) {
-        SCOPED_TRACE(tc.name);
-        FullBuf full(tc.room);
+        SCOPED_TRACE(tc.Name);
+        FullBuf full(tc.Room);
         std::ostream out(&full);
         std::ostringstream err;
-        EXPECT_EQ(EvalCommand(tc.args, FromText(tc.in), out, err), kInOutFailed);
-        EXPECT_LE(full.Taken.size(), tc.room);
+        EXPECT_EQ(EvalCommand(tc.Args, FromText(tc.In), out, err), kInOutFailed);
+        EXPECT_LE(full.Taken.size(), tc.Room);
         EXPECT_NE(err.str().find("cannot write"), std::string::npos) << err.str();
         EXPECT_NE(err.str().find(std::strerror(ENOSPC)), std::string::npos) << err.str();
     }

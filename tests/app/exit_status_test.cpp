@@ -71,26 +71,26 @@ Outcome RunProgram(const std::vector<std::string>& args, const std::string& in_p
 class EvalExitStatus : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) / "tallimo_exit_status";
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "a folder");
-        std::ofstream(dir_ / "lines.txt") << "1+1\n200*5%\n";
+        Dir = fs::path(::testing::TempDir()) / "tallimo_exit_status";
+        fs::remove_all(Dir);
+        fs::create_directories(Dir / "a folder");
+        std::ofstream(Dir / "lines.txt") << "1+1\n200*5%\n";
     }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    void TearDown() override { fs::remove_all(Dir); }
+    fs::path Dir;
 };
 
 TEST_F(EvalExitStatus, TellsAnsweredRefusedAndFailedApart) {
-    const std::string lines = (dir_ / "lines.txt").string();
-    const std::string folder = (dir_ / "a folder").string();
+    const std::string lines = (Dir / "lines.txt").string();
+    const std::string folder = (Dir / "a folder").string();
     struct {
-        const char* name;
-        std::vector<std::string> args;
-        std::string in;
-        std::string out;  // empty: a file of the test
-        int status;
-        std::string want_out;  // checked when the answers went to a file of the test
-        std::string want_err;  // a part of the message; empty: no message at all
+        const char* Name;
+        std::vector<std::string> Args;
+        std::string In;
+        std::string Out;  // empty: a file of the test
+        int Status;
+        std::string WantOut;  // checked when the answers went to a file of the test
+        std::string WantErr;  // a part of the message; empty: no message at all
     } cases[] = {
         {"every argument answered", {"--eval", "1+2", "5%"}, "/dev/null", "", 0, "3\n0.05\n", ""},
         {"a refused argument", {"--eval", "1+2", "2*"}, "/dev/null", "", 1, "3\nerror\n", ""},
@@ -120,16 +120,16 @@ TEST_F(EvalExitStatus, TellsAnsweredRefusedAndFailedApart) {
          "cannot read"},
     };
     for (const auto& tc : cases) {
-        SCOPED_TRACE(tc.name);
-        const Outcome o = RunProgram(tc.args, tc.in, tc.out, dir_);
-        EXPECT_EQ(o.Status, tc.status);
-        if (tc.out.empty()) {
-            EXPECT_EQ(o.Out, tc.want_out);
+        SCOPED_TRACE(tc.Name);
+        const Outcome o = RunProgram(tc.Args, tc.In, tc.Out, Dir);
+        EXPECT_EQ(o.Status, tc.Status);
+        if (tc.Out.empty()) {
+            EXPECT_EQ(o.Out, tc.WantOut);
         }
-        if (tc.want_err.empty()) {
+        if (tc.WantErr.empty()) {
             EXPECT_EQ(o.Err, "");
         } else {
-            EXPECT_NE(o.Err.find(tc.want_err), std::string::npos) << o.Err;
+            EXPECT_NE(o.Err.find(tc.WantErr), std::string::npos) << o.Err;
         }
     }
 }

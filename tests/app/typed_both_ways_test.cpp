@@ -86,15 +86,15 @@ Way Compare(std::string_view line, const std::string& empty_dir) {
 class TypedBothWays : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = std::filesystem::path(::testing::TempDir()) / "tallimo_typed_both_ways";
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        Folder = std::filesystem::path(::testing::TempDir()) / "tallimo_typed_both_ways";
+        std::filesystem::remove_all(Folder);
+        std::filesystem::create_directories(Folder);
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::string Dir() const { return dir_.string(); }
+    void TearDown() override { std::filesystem::remove_all(Folder); }
+    std::string Dir() const { return Folder.string(); }
 
   private:
-    std::filesystem::path dir_;
+    std::filesystem::path Folder;
 };
 
 TEST_F(TypedBothWays, WorkedExamplesAgree) {
