@@ -27,8 +27,8 @@ class CountingPorts final : public Ports {
     int Beeps = 0;
 };
 
-// Types lines through the window's own character dispatch and commits them, reusing one
-// calculator so that a million lines cost no allocations beyond the first few.
+// Types lines through the window's own character dispatch and commits them, all on one
+// calculator: each line resets only what typing into a fresh tape would leave different.
 class LineTyper {
   public:
     LineTyper();
