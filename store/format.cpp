@@ -332,4 +332,8 @@ std::optional<std::string> TapeBytes(const State& s) {
     return text;
 }
 
+std::optional<std::string> RatePercentText(const std::string& rate_text) {
+    return PercentFromRate(rate_text);
+}
+
 }  // namespace tallimo

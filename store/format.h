@@ -45,4 +45,8 @@ LoadedTape ParseTape(std::string_view bytes);
 // number, a row count, equation or amount out of range): then nothing may be written.
 std::optional<std::string> TapeBytes(const State& s);
 
+// The rate in percent as line 1 of the file holds it: ".05" gives "5". No value when the
+// rate text is not a number.
+std::optional<std::string> RatePercentText(const std::string& rate_text);
+
 }  // namespace tallimo

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Times `tallimo --eval` over a million generated lines read from standard input.
+# Times `tallimo --eval` over a million generated lines read from standard input (a benchmark
+# that prints figures, not a test).
 # Usage: tools/bench-eval.sh [PROGRAM]   (default: build/bin/tallimo)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,3 +29,5 @@ awk -v s="$start" -v e="$end" -v n="$lines" -v p="$printed" -v rc="$rc" 'BEGIN {
     t = e - s
     printf "%d lines in %.3f s: %.0f lines per second (%d lines printed, exit %d)\n", n, t, n / t, p, rc
 }'
+# The lines are typed on several workers at once, so the figure depends on the processors.
+echo "on $(nproc) processors"

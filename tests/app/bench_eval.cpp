@@ -1,12 +1,14 @@
 // Prints how many lines per second the command-line evaluation gets through, for a million
 // generated lines read from memory (not a test: the figure depends on the machine).
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <random>
 #include <sstream>
 #include <string>
 
-#include "eval/cli.h"
+#include "app/eval_lines.h"
 
 int main() {
     constexpr int kLines = 1000000;
@@ -22,10 +24,17 @@ int main() {
         input += line;
         input += '\n';
     }
-    std::istringstream in(input);
+    std::size_t at = 0;
+    auto in = [&](char* buf, std::size_t size) -> std::ptrdiff_t {
+        const std::size_t n = std::min(size, input.size() - at);
+        input.copy(buf, n, at);
+        at += n;
+        return static_cast<std::ptrdiff_t>(n);
+    };
     std::ostringstream out;
+    std::ostringstream err;
     auto start = std::chrono::steady_clock::now();
-    tallimo::EvalCommand({}, in, out);
+    tallimo::EvalCommand({}, in, out, err);
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     std::printf("%d lines in %.3f s: %.0f lines per second (%zu bytes printed)\n", kLines,
                 took.count(), kLines / took.count(), out.str().size());

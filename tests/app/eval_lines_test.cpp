@@ -1,0 +1,280 @@
+// Evaluation of typed lines from the command line and from standard input, and what the
+// command reports when its input cannot be read or its answers cannot be written.
+#include "app/eval_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+namespace tallimo {
+namespace {
+
+// The input text handed out in pieces of at most `piece` bytes, then the end of the input or,
+// with fail_errno, a failed read.
+ReadInput FromText(std::string text, std::size_t piece = 1 << 16, int fail_errno = 0) {
+    auto at = std::make_shared<std::size_t>(0);
+    return [text = std::move(text), piece, fail_errno, at](char* buf,
+                                                           std::size_t size) -> std::ptrdiff_t {
+        const std::size_t n = std::min({size, piece, text.size() - *at});
+        if (n == 0 && fail_errno != 0) {
+            errno = fail_errno;
+            return -1;
+        }
+        text.copy(buf, n, *at);
+        *at += n;
+        return static_cast<std::ptrdiff_t>(n);
+    };
+}
+
+// A stream that takes `room` bytes and then fails every write, as a full disk does.
+class FullBuf : public std::streambuf {
+  public:
+    explicit FullBuf(std::size_t room) : Room(room) {}
+    std::string Taken;
+
+  protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        const auto take = std::min<std::size_t>(static_cast<std::size_t>(n), Room);
+        Taken.append(s, take);
+        Room -= take;
+        if (take < static_cast<std::size_t>(n)) errno = ENOSPC;
+        return static_cast<std::streamsize>(take);
+    }
+    int_type overflow(int_type ch) override {
+        if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+        char c = traits_type::to_char_type(ch);
+        return xsputn(&c, 1) == 1 ? ch : traits_type::eof();
+    }
+
+  private:
+    std::size_t Room;
+};
+
+TEST(EvalTypedLine, AnswersAsTheAnswerLabelWithoutTrailingBlanks) {
+    struct {
+        std::string Line;
+        std::optional<std::string> Want;
+    } cases[] = {
+        {"12-(1+2*3)/2+4(5)", "28.50"},
+        {"2(3)", "6"},
+        {"-2/3", "-0.67"},
+        {"1,5+1", "2.50"},
+        {",5", "0.50"},
+        {"1,2,3", std::nullopt},
+        {"", "0"},
+        {"0", "0"},
+        {"   ", "0"},
+        {"()", "0"},
+        {"999999999999.99", "999999999999.99"},
+        {"-999999999999.99", "-999999999999.99"},
+        {"12345678901234567890", std::nullopt},   // 20 digits: out of range
+        {"1+1+1+1+1+1+1+1+1+11", "20"},           // 20 characters, the last one beeps
+        {"1+1+1+1+1+1+1+1+1+1+1", std::nullopt},  // the 21st would overtype the 20th cell
+        // The commit refuses an answer that rounds up to 10^12.
+        {"999999999999.996", std::nullopt},
+        {"5/0", std::nullopt},
+        {"((1))", std::nullopt},
+        // "%" writes out "/100", as the key does in the window.
+        {"5%", "0.05"},
+        {"200*5%", "10"},
+        {"50%+1", "1.50"},
+        {"5%%", "0"},                          // 5/100/100
+        {"1+1+1+1+1+1+1+10%", "7.10"},         // 16 characters and "%": exactly 20 cells
+        {"1+1+1+1+1+1+1+100%", std::nullopt},  // no room for "/100"
+        {"1+1+1+1+1+1+1+10%1", std::nullopt},  // would overtype the 20th cell
+        {"%", std::nullopt},                   // nothing to take the percent of
+        {"%5", std::nullopt},
+        // Characters the keyboard does not put into a line, letters of either case included:
+        // in the window some of them would save, read aloud or commit instead.
+        {"5x", std::nullopt},
+        {"5F", std::nullopt},
+        {"5s", std::nullopt},
+        {"5t", std::nullopt},
+        {"5\t+3", std::nullopt},
+        {"5=", std::nullopt},
+        {"5=3", std::nullopt},
+        {"5\b", std::nullopt},
+        {"5\r", std::nullopt},
+        {"5\n", std::nullopt},
+        {std::string("5\0", 2), std::nullopt},
+        {"5\xc3\xa9", std::nullopt},
+        // Refused as keys by the line editor.
+        {"*5", std::nullopt},
+        {"/5", std::nullopt},
+        {"5+*3", std::nullopt},
+        {"5-/3", std::nullopt},
+        {"5**3", std::nullopt},
+        // Accepted by the line editor: a blank, "(" or ")" stands before the operator.
+        {"5 *3", "15"},
+        {"(2)*3", "6"},
+        {"5*-3", "-15"},
+        // On row 0 "+" on an empty line is a plain plus, not a continuation.
+        {"+5", "5"},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.Line);
+        EXPECT_EQ(EvalTypedLine(tc.Line), tc.Want);
+    }
+}
+
+// One calculator serves every line: nothing of one line may reach the next.
+TEST(LineTyper, EachLineStartsOnAFreshTape) {
+    LineTyper typer;
+    struct {
+        std::string Line;
+        std::optional<std::int64_t> Want;  // count of ten-thousandths
+    } steps[] = {
+        {"7", 70000},
+        {"+1", 10000},  // no continuation from the 7 above
+        {"999999999999", 9999999999990000},
+        {"1", 10000},  // no total carried over to reach 10^12
+        {"5+*", std::nullopt},
+        {"*2", std::nullopt},  // the refused "*" above leaves nothing behind
+        {"", 0},
+        {"1+1+1+1+1+1+1+1+1+11", 200000},
+        {"1", 10000},  // the full line above left no cells in use
+        {"5t", std::nullopt},
+        {"3", 30000},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Line);
+        std::optional<Amount> got = typer.Type(step.Line);
+        ASSERT_EQ(got.has_value(), step.Want.has_value());
+        if (got) {
+            EXPECT_EQ(got->Count, *step.Want);
+        }
+    }
+}
+
+TEST(EvalCommand, EvaluatesEachArgumentAndIgnoresInput) {
+    struct {
+        std::vector<std::string> Args;
+        std::string Out;
+        int Status;
+    } cases[] = {
+        {{"1+1"}, "2\n", kAllAnswered},
+        {{"1/3", "2*(3+4)*5", "0"}, "0.33\n70\n0\n", kAllAnswered},
+        {{"5%", "200*5%"}, "0.05\n10\n", kAllAnswered},
+        {{"1/3", "5+", "2"}, "0.33\nerror\n2\n", kLineRefused},
+        {{"5/0"}, "error\n", kLineRefused},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.Out);
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(EvalCommand(tc.Args, FromText("7\n"), out, err), tc.Status);
+        EXPECT_EQ(out.str(), tc.Out);
+        EXPECT_EQ(err.str(), "");
+    }
+}
+
+TEST(EvalCommand, WithoutArgumentsReadsEachInputLine) {
+    struct {
+        std::string In;
+        std::string Out;
+        int Status;
+    } cases[] = {
+        {"", "", kAllAnswered},
+        {"1+1\n", "2\n", kAllAnswered},
+        {"1+1", "2\n", kAllAnswered},  // a last line without its newline still counts
+        {"1+1\n2,5\n\n", "2\n2.50\n0\n", kAllAnswered},
+        {"1+1\r\n3\r\n", "2\n3\n", kAllAnswered},
+        {"1+\n2\n", "error\n2\n", kLineRefused},
+        {"1+1+1+1+1+1+1+1+1+1+1\n4\n", "error\n4\n", kLineRefused},
+        {std::string(100000, '1') + "\n4", "error\n4\n", kLineRefused},
+        {"abc\n", "error\n", kLineRefused},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.In.substr(0, 40));
+        for (std::size_t piece : {std::size_t{1} << 16, std::size_t{3}}) {
+            SCOPED_TRACE(piece);
+            std::ostringstream out;
+            std::ostringstream err;
+            EXPECT_EQ(EvalCommand({}, FromText(tc.In, piece), out, err), tc.Status);
+            EXPECT_EQ(out.str(), tc.Out);
+        }
+    }
+}
+
+// Lines cross the boundaries of the blocks the input is read in; every one must come out
+// whole and in order.
+TEST(EvalCommand, ManyInputLinesComeOutInOrder) {
+    std::string input;
+    std::string want;
+    for (int n = 0; n < 30000; ++n) {
+        std::string line = std::to_string(n) + "+" + std::string(n % 9, ' ') + "1";
+        input += line + (n % 3 == 0 ? "\r\n" : "\n");
+        want += std::to_string(n + 1) + "\n";
+    }
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(EvalCommand({}, FromText(input, 4093), out, err), kAllAnswered);
+    EXPECT_EQ(out.str(), want);
+}
+
+// A failed read is no end of the input: the lines before it are answered, the line it cut off
+// is not, and the status tells the failure apart from a refused line.
+TEST(EvalCommand, AFailedReadEndsWithAMessageAndItsOwnStatus) {
+    struct {
+        std::string In;
+        std::string Out;
+    } cases[] = {
+        {"", ""},
+        {"1+1\n", "2\n"},
+        {"1+1\n5*", "2\n"},
+        {"1+\n2", "error\n"},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.In);
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(EvalCommand({}, FromText(tc.In, 1 << 16, EISDIR), out, err), kInOutFailed);
+        EXPECT_EQ(out.str(), tc.Out);
+        EXPECT_NE(err.str().find("cannot read"), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find(std::strerror(EISDIR)), std::string::npos) << err.str();
+    }
+}
+
+// Answers that do not reach their stream are a failure, however many lines were accepted.
+TEST(EvalCommand, AFailedWriteEndsWithAMessageAndItsOwnStatus) {
+    std::string many;
+    std::size_t answers = 0;  // bytes of all the answers to `many`
+    for (int n = 0; n < 20000; ++n) {
+        many += "1+" + std::to_string(n) + "\n";
+        answers += std::to_string(n + 1).size() + 1;
+    }
+    struct {
+        const char* Name;
+        std::vector<std::string> Args;
+        std::string In;
+        std::size_t Room;
+    } cases[] = {
+        {"one argument, no room", {"1+2"}, "", 0},
+        {"arguments, some room", {"1+2", "3", "4"}, "", 4},
+        {"a refused argument", {"x"}, "", 0},
+        {"one input line", {}, "1+2\n", 0},
+        {"many input lines, room for one block", {}, many, 70000},
+        {"many input lines, room for all but the last", {}, many, answers - 1},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.Name);
+        FullBuf full(tc.Room);
+        std::ostream out(&full);
+        std::ostringstream err;
+        EXPECT_EQ(EvalCommand(tc.Args, FromText(tc.In), out, err), kInOutFailed);
+        EXPECT_LE(full.Taken.size(), tc.Room);
+        EXPECT_NE(err.str().find("cannot write"), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find(std::strerror(ENOSPC)), std::string::npos) << err.str();
+    }
+}
+
+}  // namespace
+}  // namespace tallimo

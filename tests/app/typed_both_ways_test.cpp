@@ -1,0 +1,241 @@
+// The command line answers a line exactly as typing it into a fresh window and pressing Enter
+// does, over the worked examples and a few thousand generated lines.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/eval_lines.h"
+#include "tests/fakes/fake_ports.h"
+#include "ui/dispatch.h"
+
+namespace tallimo {
+namespace {
+
+// What the window did with a typed line.
+struct WindowOutcome {
+    // Every character went into the line as typed: the line holds exactly the typed text (","
+    // as ".", "%" as "/100"), on row 0, and no error sample sounded while typing. A letter the
+    // window swallows, a refused "*" and a character that overtypes the 20th cell all fail it.
+    bool TookAll = false;
+    // After Enter: the stored answer as the answer label shows it without its trailing
+    // blanks, "0" when nothing was stored and nothing sounded, no value when Enter refused.
+    std::optional<std::string> Answer;
+};
+
+std::string Trimmed(const std::string& caption) {
+    const std::size_t end = caption.find_last_not_of(' ');
+    return caption.substr(0, end == std::string::npos ? 0 : end + 1);
+}
+
+std::string TypedText(std::string_view line) {
+    std::string text;
+    for (char ch : line) {
+        if (ch == ',') {
+            text += '.';
+        } else if (ch == '%') {
+            text += "/100";
+        } else {
+            text += ch;
+        }
+    }
+    return text;
+}
+
+// A fresh window started in an empty folder, so that it has an empty tape.
+WindowOutcome TypeInWindow(std::string_view line, const std::string& empty_dir) {
+    FakeCalc f;
+    StartUp(f.C, empty_dir);
+    for (char ch : line) KeyPress(f.C, static_cast<unsigned char>(ch));
+    const std::string want = TypedText(line);
+    WindowOutcome out;
+    out.TookAll = f.Io.Samples.empty() && f.C.CurRow == 0 &&
+                  std::string_view(f.C.EqaChr.data(), f.C.EqaLen) == want;
+
+    const std::size_t sounds = f.Io.Samples.size();
+    KeyPress(f.C, '\r');
+    if (f.Io.Samples.size() != sounds) return out;
+    if (f.C.LastRow == 0) {
+        out.Answer = Trimmed(FormatAmount(f.C.RowAns[0]));
+    } else if (f.C.LastRow == -1) {
+        out.Answer = "0";
+    }
+    return out;
+}
+
+// The rule both ways: the command line answers a line only when the window took every
+// character as typed, and then it answers what the window stored (or refuses what Enter
+// refused). Returns which of the three ways the line went, for the generator's own check.
+enum class Way { Answered, RefusedByEnter, NotTakenAsTyped };
+
+Way Compare(std::string_view line, const std::string& empty_dir) {
+    const WindowOutcome window = TypeInWindow(line, empty_dir);
+    const std::optional<std::string> cli = EvalTypedLine(line);
+    if (!window.TookAll) {
+        EXPECT_EQ(cli, std::nullopt) << "the window did not take every character as typed";
+        return Way::NotTakenAsTyped;
+    }
+    EXPECT_EQ(cli, window.Answer);
+    return window.Answer ? Way::Answered : Way::RefusedByEnter;
+}
+
+class TypedBothWays : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Folder = std::filesystem::path(::testing::TempDir()) / "tallimo_typed_both_ways";
+        std::filesystem::remove_all(Folder);
+        std::filesystem::create_directories(Folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(Folder); }
+    std::string Dir() const { return Folder.string(); }
+
+  private:
+    std::filesystem::path Folder;
+};
+
+TEST_F(TypedBothWays, WorkedExamplesAgree) {
+    const char* const lines[] = {
+        "12-(1+2*3)/2+4(5)",
+        "(1+2)*3",
+        "2*(3+4)*5",
+        "2(3)",
+        "(1)(2)",
+        "2*-(3+4)",
+        "5--(2)",
+        "-(2+3)",
+        "5--3",
+        "1-(2*3-4/2)",
+        "2+3*4",
+        "10/4*2",
+        "1/3",
+        "2/3",
+        "-2/3",
+        "0.125",
+        "-0.125",
+        "1.005",
+        "-1.005",
+        "0.285",
+        "-0.285",
+        "0.005",
+        "-0.005",
+        "-0.004",
+        "0/5",
+        "9999999999*100",
+        "999999999999.99",
+        "999999999999.996",
+        "5 5",
+        "1 . 5",
+        "2 (3)",
+        "5+-+-3",
+        "--5",
+        "-(-3)",
+        "( 5 )",
+        "(2)+3",
+        "(2)3",
+        "1.2.3",
+        "1+.",
+        "5.",
+        ".5",
+        ".",
+        "((1))",
+        ")1(",
+        "(1+2",
+        "5+",
+        "(5+ )",
+        "5*/3",
+        "()5",
+        "5()",
+        "(2) 3",
+        "(2).5",
+        ".(5)",
+        "",
+        "0",
+        "   ",
+        "()",
+        "5%",
+        "200*5%",
+        "50%",
+        "5%%",
+        "1,5",
+        "1,2,3",
+        "*5",
+        "/5",
+        "5+*3",
+        "5 *3",
+        "5*-3",
+        "+5",
+        "q",
+        "5q",
+        "5t",
+        "5x",
+        "5=",
+        "5\b",
+        "1+1+1+1+1+1+1+1+1+11",
+        "1+1+1+1+1+1+1+1+1+1+1",
+        "1+1+1+1+1+1+1+10%",
+        "1+1+1+1+1+1+1+100%",
+        "1+1+1+1+1+1+1+10%1",
+        "1(1)(1)(1)(1)(1)(1) ",
+    };
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        Compare(line, Dir());
+    }
+}
+
+// Lines of the usual shapes with the odd character that the window treats differently: "%",
+// ",", blanks, lines that Enter refuses (an open group, a second point, an operator at the end),
+// letters (those of the save and the read-aloud keys left out: "F" would write a
+// data file into the empty folder, which the next window would load), "=", Backspace, a
+// leading "*", and lines that run past 20 characters.
+std::string GeneratedLine(std::mt19937& rng) {
+    static const std::string kOdd = "qQaAtTxXcCzZsS=\b";
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    std::string line;
+    if (pick(12) == 0) line += '*';
+    const int terms = 1 + pick(5);
+    for (int t = 0; t < terms; ++t) {
+        if (t > 0) line += "+-*/"[pick(4)];
+        const bool group = pick(6) == 0;
+        if (group) line += '(';
+        for (int d = pick(6); d >= 0; --d) line += static_cast<char>('0' + pick(10));
+        if (pick(4) == 0) {
+            line += ",."[pick(2)];
+            for (int d = pick(3); d > 0; --d) line += static_cast<char>('0' + pick(10));
+            if (pick(6) == 0) line += '.';
+        }
+        if (group && pick(4) != 0) line += ')';
+        if (pick(5) == 0) line += ' ';
+        if (pick(6) == 0) line += '%';
+    }
+    if (pick(8) == 0) line += "+-*/"[pick(4)];
+    if (pick(10) == 0)
+        line.insert(line.begin() + pick(static_cast<int>(line.size()) + 1),
+                    kOdd[pick(static_cast<int>(kOdd.size()))]);
+    return line;
+}
+
+TEST_F(TypedBothWays, GeneratedLinesAgree) {
+    std::mt19937 rng(8);
+    int ways[3] = {};
+    int long_lines = 0;
+    for (int n = 0; n < 4000; ++n) {
+        const std::string line = GeneratedLine(rng);
+        SCOPED_TRACE(testing::Message() << "line " << n << ": \"" << line << "\"");
+        ++ways[static_cast<int>(Compare(line, Dir()))];
+        long_lines += TypedText(line).size() > static_cast<std::size_t>(kLineCells);
+        if (HasFailure()) break;
+    }
+    // The lines must reach every way a line can go, or the agreement above says little.
+    EXPECT_GT(ways[static_cast<int>(Way::Answered)], 400);
+    EXPECT_GT(ways[static_cast<int>(Way::RefusedByEnter)], 200);
+    EXPECT_GT(ways[static_cast<int>(Way::NotTakenAsTyped)], 400);
+    EXPECT_GT(long_lines, 200);
+}
+
+}  // namespace
+}  // namespace tallimo
