@@ -1,72 +1,16 @@
 // The exit status of the built program's command-line evaluation, with its standard streams
 // on plain files, a full device and a folder.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/app/run_program.h"
 
 namespace tallimo {
 namespace {
-
-namespace fs = std::filesystem;
-
-struct Outcome {
-    int Status = -1;  // the exit status, or -1 when the program did not exit normally
-    std::string Out;  // standard output, when it went to a file of the test
-    std::string Err;
-};
-
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Runs the program with args, standard input from in_path and standard output to out_path
-// (a file of the test when empty); standard error always goes to a file of the test.
-Outcome RunProgram(const std::vector<std::string>& args, const std::string& in_path,
-                   const std::string& out_path, const fs::path& dir) {
-    const fs::path out_file = dir / "out.txt";
-    const fs::path err_file = dir / "err.txt";
-    const std::string out_target = out_path.empty() ? out_file.string() : out_path;
-    const std::string err_target = err_file.string();
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_target.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_target.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    std::vector<std::string> argv_text = {TALLIMO_PROGRAM};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argv_text) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    Outcome o;
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(spawned, 0) << "could not start " << argv[0];
-    if (spawned != 0) return o;
-    int wstatus = 0;
-    EXPECT_EQ(waitpid(pid, &wstatus, 0), pid);
-    if (WIFEXITED(wstatus)) o.Status = WEXITSTATUS(wstatus);
-    if (out_path.empty()) o.Out = Slurp(out_file);
-    o.Err = Slurp(err_file);
-    return o;
-}
 
 class EvalExitStatus : public ::testing::Test {
   protected:
