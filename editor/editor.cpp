@@ -26,9 +26,15 @@ void RebuildEqa(Calc& c) { c.CurEqa.assign(c.EqaChr.data(), c.EqaLen); }
 
 void PutChar(Calc& c, char ch) {
     assert(c.CurPos <= c.EqaLen && c.CurPos <= kLastCell);
-    if (c.CurPos == c.EqaLen) ++c.EqaLen;
+    // The text follows the cells one character at a time; an empty line may hold the marker.
+    if (c.CurPos == c.EqaLen) {
+        if (c.EqaLen == 0) c.CurEqa.clear();
+        ++c.EqaLen;
+        c.CurEqa.push_back(ch);
+    } else {
+        c.CurEqa[c.CurPos] = ch;
+    }
     c.EqaChr[c.CurPos] = ch;
-    RebuildEqa(c);
     // A full line has no position after its end, so the 20th cell keeps the cursor and every
     // further character overwrites it.
     if (c.CurPos < kLastCell) {
@@ -42,13 +48,15 @@ void ShowEqa(Calc& c) {
     const int slot = c.CurRow - c.TopRow;
     assert(slot >= 0 && slot < kSlots);
     // Only the cells in use are drawn, so the marker text of an emptied line shows as " ==".
-    std::string caption = " " + c.CurEqa.substr(0, c.EqaLen);
+    // The caption is rebuilt in place: typing a line costs no allocation per key.
+    std::string& caption = c.EqaWin[slot];
+    caption.assign(1, ' ');
+    caption.append(c.EqaChr.data(), c.EqaLen);
     if (c.CurPos == c.EqaLen) {
         caption += c.EqaLen == kLastCell ? "=" : "==";
     } else {
         caption[c.CurPos + 1] = '#';
     }
-    c.EqaWin[slot] = std::move(caption);
 }
 
 void PutKey(Calc& c, int code) {

@@ -1,6 +1,7 @@
 // The binding tables of every key, character, button and label, and the guard each one obeys.
 #include "ui/dispatch.h"
 
+#include <array>
 #include <cassert>
 
 #include "core/alphabet.h"
@@ -223,7 +224,15 @@ void KeyDown(Calc& c, int code) { Dispatch(c, kKeyDowns, code, code); }
 
 void KeyPress(Calc& c, int ch) {
     if (ch >= 'a' && ch <= 'z') ch -= 'a' - 'A';
-    Dispatch(c, kChars, ch, ch);
+    // Characters are looked up by code: command-line evaluation types millions of them.
+    static const auto by_code = [] {
+        std::array<const Binding*, 128> index{};
+        for (const Binding& b : kChars) index.at(static_cast<std::size_t>(b.Input)) = &b;
+        return index;
+    }();
+    if (ch < 0 || ch >= static_cast<int>(by_code.size())) return;
+    const Binding* b = by_code[static_cast<std::size_t>(ch)];
+    if (b != nullptr && Holds(c, b->When)) b->Run(c, ch);
 }
 
 void Click(Calc& c, Button b, int index) {

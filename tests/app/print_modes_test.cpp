@@ -37,7 +37,10 @@ std::string FullTape() {
 class PrintModes : public ::testing::Test {
   protected:
     void SetUp() override {
-        Dir = fs::path(::testing::TempDir()) / "tallimo_print_modes";
+        // Each test has a folder of its own: the tests may run side by side.
+        Dir = fs::path(::testing::TempDir()) /
+              (std::string("tallimo_print_modes_") +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(Dir);
         fs::create_directories(Dir / "data");
         fs::create_directories(Dir / "out");
