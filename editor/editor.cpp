@@ -120,9 +120,9 @@ void ClearLine(Calc& c) {
 }
 
 void DeleteChar(Calc& c) {
+    // Del calls it only with a character under the cursor and another beside it; without one
+    // the removal would leave the cursor past the end.
     assert(c.EqaLen >= 2 && c.CurPos < c.EqaLen);
-    // Without a character under the cursor the removal would leave the cursor past the end.
-    if (c.EqaLen < 2 || c.CurPos >= c.EqaLen) return;
     RemoveCell(c, c.CurPos);
     ShowEqa(c);
 }

@@ -63,14 +63,14 @@ snd_pcm_sframes_t FramesIn(Duration d, int rate) {
 
 // A decoded sample, interleaved 16-bit.
 struct Sample {
-    std::vector<short> data;
-    int channels = 0;
-    int rate = 0;
+    std::vector<short> Data;
+    int Channels = 0;
+    int Rate = 0;
 
-    snd_pcm_uframes_t Frames() const { return data.size() / static_cast<size_t>(channels); }
+    snd_pcm_uframes_t Frames() const { return Data.size() / static_cast<size_t>(Channels); }
     Clock::duration Length() const {
         return std::chrono::duration_cast<Clock::duration>(
-            std::chrono::duration<double>(static_cast<double>(Frames()) / rate));
+            std::chrono::duration<double>(static_cast<double>(Frames()) / Rate));
     }
 };
 
@@ -92,8 +92,8 @@ std::optional<Sample> Decode(const std::string& path) {
                         info.samplerate >= kMinRate && info.samplerate <= kMaxRate;
     Sample sample;
     if (usable) {
-        sample.channels = info.channels;
-        sample.rate = info.samplerate;
+        sample.Channels = info.channels;
+        sample.Rate = info.samplerate;
         // The header's frame count is not trusted for the allocation: a broken header may
         // claim anything. Read in chunks until the data ends or the limit is reached.
         const sf_count_t max_frames =
@@ -105,28 +105,28 @@ std::optional<Sample> Decode(const std::string& path) {
                 std::min<sf_count_t>(static_cast<sf_count_t>(kChunkFrames), max_frames - total);
             const sf_count_t got = sf_readf_short(file, chunk.data(), want);
             if (got <= 0) break;
-            sample.data.insert(sample.data.end(), chunk.begin(),
+            sample.Data.insert(sample.Data.end(), chunk.begin(),
                                chunk.begin() + static_cast<std::ptrdiff_t>(got * info.channels));
             total += got;
         }
     }
     sf_close(file);
-    if (sample.data.empty()) return std::nullopt;
+    if (sample.Data.empty()) return std::nullopt;
     return sample;
 }
 
 // What the caller and the worker share. The worker holds its own reference, so a worker that
 // is detached while stuck in a device call still finds this alive when it comes back.
 struct Shared {
-    std::mutex mutex;
-    std::condition_variable wake;  // the worker waits here for a sample or the stop
-    std::condition_variable done;  // the caller waits here for the end of its sample
-    std::optional<Sample> job;     // handed over, not yet taken by the worker
-    bool busy = false;             // from hand-over until the worker has finished with it
-    bool finished = false;         // the worker has closed the device and left its loop
+    std::mutex Mutex;
+    std::condition_variable Wake;  // the worker waits here for a sample or the stop
+    std::condition_variable Done;  // the caller waits here for the end of its sample
+    std::optional<Sample> Job;     // handed over, not yet taken by the worker
+    bool Busy = false;             // from hand-over until the worker has finished with it
+    bool Finished = false;         // the worker has closed the device and left its loop
     // Read by the worker between writes, without the lock.
-    std::atomic<bool> stop{false};
-    std::atomic<bool> abandoned{false};  // the caller stopped waiting for the current sample
+    std::atomic<bool> Stop{false};
+    std::atomic<bool> Abandoned{false};  // the caller stopped waiting for the current sample
 };
 
 // The device as the worker keeps it. Only the worker thread touches it. The stream keeps
@@ -172,7 +172,7 @@ class Device {
             return Close();
         }
         const auto written_from = Clock::now();
-        const short* p = sample.data.data();
+        const short* p = sample.Data.data();
         snd_pcm_uframes_t left = sample.Frames();
         while (left > 0) {
             if (Gone(shared)) {
@@ -190,7 +190,7 @@ class Device {
                 if (snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0) return Close();
                 continue;
             }
-            p += static_cast<size_t>(n) * sample.channels;
+            p += static_cast<size_t>(n) * sample.Channels;
             left -= static_cast<snd_pcm_uframes_t>(n);
         }
         // A sample shorter than the start threshold is queued but not yet playing.
@@ -214,7 +214,7 @@ class Device {
     }
 
   private:
-    static bool Gone(const Shared& shared) { return shared.abandoned || shared.stop; }
+    static bool Gone(const Shared& shared) { return shared.Abandoned || shared.Stop; }
 
     // Frames written and still in the device's buffer, not yet taken for playing; 0 once the
     // stream has run dry. Through a sound server the buffer runs dry while the server still
@@ -241,7 +241,7 @@ class Device {
 
     // Opens the device for the sample's format, reusing it when the format is unchanged.
     bool Ready(const Sample& sample) {
-        if (IsOpen() && sample.rate == rate_ && sample.channels == channels_) return true;
+        if (IsOpen() && sample.Rate == rate_ && sample.Channels == channels_) return true;
         Finish();
         // ALSA keeps its parsed configuration, and with it a failed server lookup, for the
         // whole process: after a failure it is read afresh, so that a server or card that
@@ -258,8 +258,8 @@ class Device {
             return false;
         }
         failed_ = false;
-        rate_ = sample.rate;
-        channels_ = sample.channels;
+        rate_ = sample.Rate;
+        channels_ = sample.Channels;
         return true;
     }
 
@@ -273,8 +273,8 @@ class Device {
             snd_pcm_hw_params_set_rate_resample(pcm_, hw, 1) < 0 ||
             snd_pcm_hw_params_set_access(pcm_, hw, SND_PCM_ACCESS_RW_INTERLEAVED) < 0 ||
             snd_pcm_hw_params_set_format(pcm_, hw, SND_PCM_FORMAT_S16) < 0 ||
-            snd_pcm_hw_params_set_channels(pcm_, hw, static_cast<unsigned>(sample.channels)) < 0 ||
-            snd_pcm_hw_params_set_rate(pcm_, hw, static_cast<unsigned>(sample.rate), 0) < 0 ||
+            snd_pcm_hw_params_set_channels(pcm_, hw, static_cast<unsigned>(sample.Channels)) < 0 ||
+            snd_pcm_hw_params_set_rate(pcm_, hw, static_cast<unsigned>(sample.Rate), 0) < 0 ||
             snd_pcm_hw_params_set_buffer_time_near(pcm_, hw, &buffer_us, nullptr) < 0 ||
             snd_pcm_hw_params_set_period_time_near(pcm_, hw, &period_us, nullptr) < 0 ||
             snd_pcm_hw_params(pcm_, hw) < 0 || snd_pcm_get_params(pcm_, &buffer_, &period) < 0) {
@@ -305,33 +305,33 @@ class Device {
 
 void WorkerLoop(std::shared_ptr<Shared> shared) {
     Device device;
-    std::unique_lock lock(shared->mutex);
+    std::unique_lock lock(shared->Mutex);
     for (;;) {
-        const auto ready = [&] { return shared->stop || shared->job.has_value(); };
+        const auto ready = [&] { return shared->Stop || shared->Job.has_value(); };
         if (device.IsOpen()) {
-            if (!shared->wake.wait_for(lock, kIdleClose, ready)) {
+            if (!shared->Wake.wait_for(lock, kIdleClose, ready)) {
                 lock.unlock();
                 device.Close();
                 lock.lock();
                 continue;
             }
         } else {
-            shared->wake.wait(lock, ready);
+            shared->Wake.wait(lock, ready);
         }
-        if (shared->stop) break;
-        Sample sample = std::move(*shared->job);
-        shared->job.reset();
+        if (shared->Stop) break;
+        Sample sample = std::move(*shared->Job);
+        shared->Job.reset();
         lock.unlock();
         device.Play(sample, *shared);
         lock.lock();
-        shared->busy = false;
-        shared->done.notify_all();
+        shared->Busy = false;
+        shared->Done.notify_all();
     }
     lock.unlock();
     device.Finish();
     lock.lock();
-    shared->finished = true;
-    shared->done.notify_all();
+    shared->Finished = true;
+    shared->Done.notify_all();
 }
 
 }  // namespace
@@ -350,10 +350,10 @@ SamplePlayer::~SamplePlayer() {
     Shared& shared = *impl_->shared;
     bool finished = false;
     {
-        std::unique_lock lock(shared.mutex);
-        shared.stop = true;
-        shared.wake.notify_all();
-        finished = shared.done.wait_for(lock, kShutdownWait, [&] { return shared.finished; });
+        std::unique_lock lock(shared.Mutex);
+        shared.Stop = true;
+        shared.Wake.notify_all();
+        finished = shared.Done.wait_for(lock, kShutdownWait, [&] { return shared.Finished; });
     }
     // A worker stuck in a device call is left to the system; it holds its own reference to
     // the shared part, and the program is ending anyway.
@@ -369,15 +369,15 @@ void SamplePlayer::Play(const std::string& path) {
     if (!sample) return;
     const auto deadline = Clock::now() + sample->Length() + kSlack;
     Shared& shared = *impl_->shared;
-    std::unique_lock lock(shared.mutex);
+    std::unique_lock lock(shared.Mutex);
     // Still stuck with an earlier sample: the device is not answering.
-    if (shared.busy) return;
-    shared.job = std::move(sample);
-    shared.busy = true;
-    shared.abandoned = false;
-    shared.wake.notify_one();
-    if (!shared.done.wait_until(lock, deadline, [&] { return !shared.busy; })) {
-        shared.abandoned = true;
+    if (shared.Busy) return;
+    shared.Job = std::move(sample);
+    shared.Busy = true;
+    shared.Abandoned = false;
+    shared.Wake.notify_one();
+    if (!shared.Done.wait_until(lock, deadline, [&] { return !shared.Busy; })) {
+        shared.Abandoned = true;
     }
 }
 

@@ -8,12 +8,12 @@
 #include <cassert>
 #include <string>
 #include <string_view>
-#include <tuple>
 
 #include "core/state.h"
 #include "editor/derived.h"
 #include "editor/editor.h"
 #include "tests/fakes/fake_ports.h"
+#include "tests/support/invariants.h"
 
 namespace tallimo::test {
 
@@ -41,28 +41,6 @@ struct LineCase {
     std::string keys;
     Want want;
 };
-
-inline auto StateFields(const State& s) {
-    return std::tie(s.CurPos, s.EqaLen, s.TopRow, s.CurRow, s.SubTop, s.LastRow, s.EqaChr, s.CurEqa,
-                    s.RowEqa, s.CurAns, s.RowAns, s.TaxRate, s.TotalAmt, s.SubAmt, s.ErrFlag,
-                    s.Reading, s.SubMode, s.StopReq, s.WavDir, s.DataPath, s.TokOp, s.TokVal);
-}
-
-inline auto LabelFields(const Labels& l) {
-    return std::tie(l.EqaWin, l.AnsWin, l.TotalWin, l.TotalWin0);
-}
-
-inline void ExpectLineInvariants(const State& s) {
-    EXPECT_GE(s.CurPos, 0);
-    EXPECT_LE(s.CurPos, s.EqaLen);
-    EXPECT_LE(s.CurPos, kLineCells - 1);
-    EXPECT_LE(s.EqaLen, kLineCells);
-    if (s.EqaLen > 0) {
-        EXPECT_EQ(s.CurEqa, std::string(s.EqaChr.data(), s.EqaLen)) << "text and cells differ";
-    } else {
-        EXPECT_TRUE(s.CurEqa.empty() || s.CurEqa == "0") << "empty line text: " << s.CurEqa;
-    }
-}
 
 // Row 3 is edited in slot 2, so a caption written to slot 0 or to the row's index shows.
 struct LineBench : FakeCalc {
@@ -148,7 +126,7 @@ struct LineBench : FakeCalc {
                     break;
             }
             SCOPED_TRACE(testing::Message() << "after input " << i << " of " << keys);
-            ExpectLineInvariants(C);
+            EXPECT_EQ(LineViolations(C), "");
         }
     }
 
@@ -172,8 +150,8 @@ struct LineBench : FakeCalc {
         if (w.caption == kUntouched) {
             const State& now = C;
             const Labels& now_labels = C;
-            EXPECT_TRUE(StateFields(now) == StateFields(before_state_)) << "a field changed";
-            EXPECT_TRUE(LabelFields(now_labels) == LabelFields(before_labels_));
+            EXPECT_TRUE(now == before_state_) << "a field changed";
+            EXPECT_TRUE(now_labels == before_labels_) << "a caption changed";
         }
     }
 

@@ -39,7 +39,7 @@ std::string MarkedLine(const State& s) {
 
 }  // namespace
 
-std::string RecordViolations(const State& s, bool total_is_sum) {
+std::string LineViolations(const State& s) {
     Report r;
     r.Expect(0 <= s.CurPos && s.CurPos <= s.EqaLen && s.EqaLen <= kLineCells,
              "cursor " + Num(s.CurPos) + " or length " + Num(s.EqaLen));
@@ -51,6 +51,11 @@ std::string RecordViolations(const State& s, bool total_is_sum) {
     } else if (s.EqaLen == 0) {
         r.Expect(s.CurEqa.empty() || s.CurEqa == "0", "empty line holds '" + s.CurEqa + "'");
     }
+    return r.Text();
+}
+
+std::string RecordViolations(const State& s, bool total_is_sum) {
+    Report r;
     r.Expect(-1 <= s.LastRow && s.LastRow <= kTapeRows - 1, "LastRow " + Num(s.LastRow));
     r.Expect(0 <= s.CurRow && s.CurRow <= kTapeRows - 1 && s.CurRow <= s.LastRow + 1,
              "CurRow " + Num(s.CurRow) + " with LastRow " + Num(s.LastRow));
@@ -78,7 +83,7 @@ std::string RecordViolations(const State& s, bool total_is_sum) {
                  "total " + AmountText(s.TotalAmt) + " but the answers sum to " + AmountText(sum));
     }
     r.Expect(InRange(s.TotalAmt), "total out of range");
-    return r.Text();
+    return LineViolations(s) + r.Text();
 }
 
 std::string WindowViolations(const Calc& c) {

@@ -9,6 +9,9 @@
 
 namespace tallimo {
 
+// Every broken invariant of the edited line (cursor, length, cells and text), one a line.
+std::string LineViolations(const State& s);
+
 // Every broken invariant of the record, one a line; empty when the record is sound. With
 // total_is_sum the total must equal the sum of the stored answers (a loaded file's total is
 // taken as stored, so a check right after loading a whole file passes false).
