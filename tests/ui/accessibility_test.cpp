@@ -51,7 +51,12 @@ class RecordingBridgePlugin : public QAccessibleBridgePlugin {
     Q_PLUGIN_METADATA(IID "org.qt-project.Qt.QAccessibleBridgeFactoryInterface" FILE
                           "recording_bridge.json")
   public:
-    QAccessibleBridge* create(const QString&) override { return new RecordingBridge; }
+    // Qt keeps the bridges it loads to the end and never deletes them, so the one recorder
+    // lives as long as the program does.
+    QAccessibleBridge* create(const QString&) override {
+        static RecordingBridge bridge;
+        return &bridge;
+    }
 };
 Q_IMPORT_PLUGIN(RecordingBridgePlugin)
 
