@@ -36,7 +36,9 @@ struct ShownWindow {
         return f ? f : W.get();
     }
     void Type(const QString& text) const { QTest::keyClicks(KeyTarget(), text); }
-    void Press(Qt::Key key) const { QTest::keyClick(KeyTarget(), key); }
+    void Press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) const {
+        QTest::keyClick(KeyTarget(), key, mods);
+    }
 };
 
 }  // namespace tallimo

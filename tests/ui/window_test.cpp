@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/fakes/fake_ports.h"
+#include "tests/ui/shown_window.h"
 
 using tallimo::FakePorts;
 using tallimo::TallimoWindow;
@@ -21,35 +22,12 @@ namespace {
 
 const QString kBlankAns(16, ' ');
 
-// A window on fake ports in a fresh program folder, shown and active.
-struct Shown {
-    QTemporaryDir Dir;
-    FakePorts Io;
-    std::unique_ptr<TallimoWindow> W;
-
-    Shown() {
-        W = std::make_unique<TallimoWindow>(Io, Dir.path());
-        W->show();
-    }
-    template <class T = QWidget>
-    T* Child(const char* name) const {
-        T* child = W->findChild<T*>(name);
-        if (!child) qWarning("no child %s", name);
-        return child;
-    }
+// The shared shown window, with the steps and looks these tests take of it.
+struct Shown : tallimo::ShownWindow {
     QString Caption(const char* label) const { return Child<QLabel>(label)->text(); }
-    // Keys go where the keyboard focus is, as they would on a desktop.
-    QWidget* KeyTarget() const {
-        QWidget* f = QApplication::focusWidget();
-        return f ? f : W.get();
-    }
-    void Type(const QString& text) const { QTest::keyClicks(KeyTarget(), text); }
     void TypeRow(const QString& text) const {
         Type(text);
         Press(Qt::Key_Return);
-    }
-    void Press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) const {
-        QTest::keyClick(KeyTarget(), key, mods);
     }
     void ClickButton(const char* name) const {
         QTest::mouseClick(Child<QPushButton>(name), Qt::LeftButton);
