@@ -538,8 +538,47 @@ TEST_F(DataFile, ADataFileThatCannotBeReadIsNeverReplaced) {
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"tallimo10.txt"});
 }
 
-// A child saves two full tapes by turns and is killed at random moments; the data file is
-// always one of them, whole.
+// The real system calls, counted; at the chosen one the process dies, as if killed right
+// there (a write then gets half of its bytes out first).
+class DyingSys : public SysCalls {
+  public:
+    explicit DyingSys(long die_at = 0) : die_at_(die_at) {}
+    long Calls = 0;
+
+    int Open(const char* p, int f, mode_t m) override { return Step(), SysCalls::Open(p, f, m); }
+    ssize_t Read(int fd, void* b, std::size_t n) override {
+        return Step(), SysCalls::Read(fd, b, n);
+    }
+    ssize_t Write(int fd, const void* b, std::size_t n) override {
+        if (++Calls == die_at_) {
+            SysCalls::Write(fd, b, n / 2);
+            ::_exit(0);
+        }
+        return SysCalls::Write(fd, b, n);
+    }
+    int Fstat(int fd, struct stat* st) override { return Step(), SysCalls::Fstat(fd, st); }
+    int Lstat(const char* p, struct stat* st) override { return Step(), SysCalls::Lstat(p, st); }
+    int Stat(const char* p, struct stat* st) override { return Step(), SysCalls::Stat(p, st); }
+    int Access(const char* p, int how) override { return Step(), SysCalls::Access(p, how); }
+    int Fchmod(int fd, mode_t m) override { return Step(), SysCalls::Fchmod(fd, m); }
+    int Fsync(int fd) override { return Step(), SysCalls::Fsync(fd); }
+    int Close(int fd) override { return Step(), SysCalls::Close(fd); }
+    int Rename(const char* a, const char* b, unsigned f) override {
+        return Step(), SysCalls::Rename(a, b, f);
+    }
+    int Unlink(const char* p) override { return Step(), SysCalls::Unlink(p); }
+    int Mkdir(const char* p, mode_t m) override { return Step(), SysCalls::Mkdir(p, m); }
+
+  private:
+    void Step() {
+        if (++Calls == die_at_) ::_exit(0);
+    }
+    long die_at_;
+};
+
+// A save killed at any of its system calls, also in the middle of a write, leaves the data
+// file as one whole tape, the old one or the new one; the next save works over whatever the
+// killed one left behind.
 TEST_F(DataFile, SaveKilledAtAnyMomentLeavesAWholeTape) {
     auto full_tape = [](Calc& c, const char* eqa, std::int64_t count) {
         c.TaxRate = ".05";
@@ -561,43 +600,34 @@ TEST_F(DataFile, SaveKilledAtAnyMomentLeavesAWholeTape) {
     const std::string tape_a = ReadBytes(DataPath());
     ASSERT_NE(tape_a, tape_b);
 
-    // Kills spread over a few save pairs, so that they land in every phase of a save.
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < 5; ++i) {
-        SaveTape(b.C);
-        SaveTape(a.C);
-    }
-    const auto pair_us =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0)
-            .count() /
-        5;
-    std::mt19937 random(20240607);
-    std::uniform_int_distribution<long> delay_us(0, std::max<long>(2000, 3 * pair_us));
+    // How many calls the two saves take, then a run that dies at each of them in turn.
+    DyingSys counting;
+    ASSERT_TRUE(SaveTape(b.C, counting));
+    ASSERT_TRUE(SaveTape(a.C, counting));
+    ASSERT_GT(counting.Calls, 10);
     int saw_a = 0, saw_b = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    for (int run = 1; run <= 300 && std::chrono::steady_clock::now() < until; ++run) {
+    for (long die_at = 1; die_at <= counting.Calls; ++die_at) {
+        SCOPED_TRACE("killed at call " + std::to_string(die_at));
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            for (;;) {
-                SaveTape(b.C);
-                SaveTape(a.C);
-            }
+            DyingSys dying(die_at);
+            SaveTape(b.C, dying);
+            SaveTape(a.C, dying);
+            ::_exit(1);  // not reached: the run dies on the way
         }
-        ::usleep(static_cast<useconds_t>(delay_us(random)));
-        ::kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         const std::string now = ReadBytes(DataPath());
-        ASSERT_TRUE(now == tape_a || now == tape_b)
-            << "run " << run << ": " << now.size() << " bytes";
+        ASSERT_TRUE(now == tape_a || now == tape_b) << now.size() << " bytes";
         (now == tape_a ? saw_a : saw_b) += 1;
+        // The next save starts from what this one left.
+        ASSERT_TRUE(SaveTape(a.C));
     }
-    // Both tapes turned up, so the kills did land while saves were under way.
+    // Deaths came both before and after the first save took effect.
     EXPECT_GT(saw_a, 0);
     EXPECT_GT(saw_b, 0);
-    // A later save still works over whatever a killed save left behind.
-    ASSERT_TRUE(SaveTape(a.C));
     EXPECT_EQ(ReadBytes(DataPath()), tape_a);
 }
 
