@@ -278,6 +278,11 @@ int EvalCommand(const std::vector<std::string>& args, const ReadInput& in, std::
             if (!going) return WriteFailed(err, printer);
         }
         keep(rest);
+        // A read that did not fill the block found the input drained for now: somebody may be
+        // typing, or a script waiting for the answers so far, so they go out at once.
+        if (static_cast<std::size_t>(got) < block.size() && !print_all()) {
+            return WriteFailed(err, printer);
+        }
     }
     // A last line without its newline still counts.
     if (!carry.empty() && !add_line(carry)) return WriteFailed(err, printer);

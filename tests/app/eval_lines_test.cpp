@@ -220,6 +220,26 @@ TEST(EvalCommand, ManyInputLinesComeOutInOrder) {
     EXPECT_EQ(out.str(), want);
 }
 
+// Somebody typing, or a script that waits for each answer before it writes the next line: the
+// answers to what has been read go out before the program waits for more.
+TEST(EvalCommand, AnswersWhatWasReadBeforeWaitingForMore) {
+    const std::vector<std::string> lines = {"1+2\n", "2*3\n", "7/2\n"};
+    std::ostringstream out;
+    std::vector<std::string> seen_before_read;
+    std::size_t next = 0;
+    auto in = [&](char* buf, std::size_t size) -> std::ptrdiff_t {
+        seen_before_read.push_back(out.str());
+        if (next == lines.size()) return 0;
+        const std::string& line = lines[next++];
+        EXPECT_LE(line.size(), size);
+        line.copy(buf, line.size());
+        return static_cast<std::ptrdiff_t>(line.size());
+    };
+    std::ostringstream err;
+    EXPECT_EQ(EvalCommand({}, in, out, err), kAllAnswered);
+    EXPECT_EQ(seen_before_read, (std::vector<std::string>{"", "3\n", "3\n6\n", "3\n6\n3.50\n"}));
+}
+
 // A failed read is no end of the input: the lines before it are answered, the line it cut off
 // is not, and the status tells the failure apart from a refused line.
 TEST(EvalCommand, AFailedReadEndsWithAMessageAndItsOwnStatus) {
