@@ -3,17 +3,18 @@
 #include "ui/sample_player.h"
 
 #include <alsa/asoundlib.h>
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <filesystem>
 #include <mutex>
 #include <optional>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -79,12 +80,18 @@ void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 // Reads a WAV file whole. Nothing for a missing, empty, foreign or unreadable file.
 std::optional<Sample> Decode(const std::string& path) {
-    // Only a regular file: opening a FIFO or a device node could block the caller.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-
+    // Only a regular file: a FIFO or a device node could block the caller or never end. The
+    // open cannot block (a FIFO without a writer opens at once), and what was opened is
+    // checked, so nothing swapped in after a look at the name gets through.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
     SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);  // closes fd from here on
     if (file == nullptr) return std::nullopt;
     const int major = info.format & SF_FORMAT_TYPEMASK;
     const bool usable = (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX) &&
