@@ -23,7 +23,7 @@ constexpr ModeName kModes[] = {
     {"--print", Mode::Print}, {"--csv", Mode::Csv},         {"--pdf", Mode::Pdf},
 };
 
-std::string DataPathOf(const Placement& p) { return p.DataDir + "/tallimo10.txt"; }
+std::string DataPathOf(const Placement& p) { return p.DataDir + "/" + kDataFileName; }
 
 TapeView ViewOf(const LoadedTape& t) {
     TapeView v;
@@ -36,12 +36,10 @@ TapeView ViewOf(const LoadedTape& t) {
 // The tape the calculator would start with, and a note on err when that is not all the file.
 TapeView SavedTape(const Placement& placement, std::ostream& err) {
     const std::string path = DataPathOf(placement);
-    // As the window loads it: one byte past the bound tells a file that is too long.
-    const FileRead file = ReadPlainFile(path, kMaxTapeBytes + 1, RealSysCalls());
-    const std::optional<LoadedTape> loaded =
-        file.Status == FileStatus::Read ? std::optional(ParseTape(file.Bytes)) : std::nullopt;
+    const std::optional<LoadedTape> loaded = ReadTapeFile(path);
     if (!loaded) {
-        if (file.Status != FileStatus::Missing) {
+        // Only a missing file is the ordinary empty tape; a look at the path tells which.
+        if (ReadPlainFile(path, 0, RealSysCalls()).Status != FileStatus::Missing) {
             err << "tallimo: " << path << " is not a plain file that can be read; "
                 << "showing an empty tape\n";
         }

@@ -35,12 +35,16 @@ int WritePdf(int argc, char** argv, const tallimo::Placement& placement, const s
 int main(int argc, char** argv) {
     using tallimo::Mode;
     const tallimo::Options options = tallimo::ParseOptions({argv + 1, argv + argc});
-    const tallimo::Placement placement = tallimo::ResolvePlacement(
-        tallimo::ProcessPlacementInputs(ProgramFolder(), options.DataDir));
     if (!options.Error.empty()) {
         std::cerr << "tallimo: " << options.Error << " (see tallimo --help)\n";
         return tallimo::kInOutFailed;
     }
+    // Only the modes that touch the tape or the voice look for their folders.
+    const bool needs_folders = options.Run != Mode::Version && options.Run != Mode::Eval;
+    const tallimo::Placement placement =
+        needs_folders ? tallimo::ResolvePlacement(
+                            tallimo::ProcessPlacementInputs(ProgramFolder(), options.DataDir))
+                      : tallimo::Placement{};
     switch (options.Run) {
         case Mode::Help:
             tallimo::Usage(std::cout, placement);

@@ -9,14 +9,13 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "store/datafile.h"
+
 namespace tallimo {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kDataName = "tallimo10.txt";
-constexpr const char* kWaveName = "tallimowave";
 
 bool Exists(const fs::path& p) {
     struct stat st {};
@@ -41,12 +40,12 @@ bool IsWritableFolder(const fs::path& dir) {
 
 bool RunsPortable(const std::string& exe_dir) {
     const fs::path dir(exe_dir);
-    if (Exists(dir / kDataName)) return true;
+    if (Exists(dir / kDataFileName)) return true;
     return IsWritableFolder(dir) && !IsSystemFolder(dir);
 }
 
 std::string InstalledWavDir(const std::string& exe_dir) {
-    return (fs::path(exe_dir) / ".." / "share" / "tallimo" / kWaveName).lexically_normal();
+    return (fs::path(exe_dir) / ".." / "share" / "tallimo" / kVoiceFolderName).lexically_normal();
 }
 
 std::string StateFolder(const PlacementInputs& in) {
@@ -68,7 +67,8 @@ std::optional<std::string> Env(const char* name) {
 Placement ResolvePlacement(const PlacementInputs& in) {
     const bool portable = RunsPortable(in.ExeDir);
     Placement p;
-    p.WavDir = portable ? (fs::path(in.ExeDir) / kWaveName).string() : InstalledWavDir(in.ExeDir);
+    p.WavDir =
+        portable ? (fs::path(in.ExeDir) / kVoiceFolderName).string() : InstalledWavDir(in.ExeDir);
     const auto chosen = in.DataDirArg                              ? in.DataDirArg
                         : in.EnvDataDir && !in.EnvDataDir->empty() ? in.EnvDataDir
                                                                    : std::nullopt;

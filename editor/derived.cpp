@@ -40,8 +40,8 @@ void Recall(Calc& c, std::string_view text) {
 
 void ContinueAns(Calc& c, int code) {
     assert(code == '+' || code == '*' || code == '/');
+    // The dispatch calls it only below row 0, where there is an answer above.
     assert(c.CurRow > 0 && c.EqaLen == 0);
-    if (c.CurRow <= 0) return;
     const std::string text = AmountText(c.RowAns[c.CurRow - 1]);
     // An answer in range has at most 18 characters; only a damaged tape could leave no cell
     // for the operator, and then the line is kept rather than overrun.
@@ -49,9 +49,7 @@ void ContinueAns(Calc& c, int code) {
         ErrSound(c);
         return;
     }
-    c.EqaLen = 0;
-    c.CurPos = 0;
-    AppendAtEnd(c, text);
+    LoadLine(c, text);
     PutChar(c, static_cast<char>(code));
     ShowEqa(c);
 }

@@ -24,6 +24,14 @@ void RemoveCell(Calc& c, int cell) {
 
 void RebuildEqa(Calc& c) { c.CurEqa.assign(c.EqaChr.data(), c.EqaLen); }
 
+void LoadLine(Calc& c, std::string_view text) {
+    assert(text.size() <= static_cast<std::size_t>(kLineCells));
+    std::copy(text.begin(), text.end(), c.EqaChr.begin());
+    c.EqaLen = static_cast<std::int16_t>(text.size());
+    c.CurEqa.assign(text);
+    c.CurPos = std::min<std::int16_t>(c.EqaLen, kLastCell);
+}
+
 void PutChar(Calc& c, char ch) {
     assert(c.CurPos <= c.EqaLen && c.CurPos <= kLastCell);
     // The text follows the cells one character at a time; an empty line may hold the marker.

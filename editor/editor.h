@@ -1,12 +1,18 @@
 // The edited line of at most twenty cells, its cursor and its caption.
 #pragma once
 
+#include <string_view>
+
 #include "core/state.h"
 
 namespace tallimo {
 
 // Sets CurEqa to the cells in use, which keeps the line's text and its cells in step.
 void RebuildEqa(Calc& c);
+
+// Replaces the line with text (at most 20 characters) and puts the cursor after its end, or on
+// the last cell of a full line, as a line loaded for editing stands. Does not redraw.
+void LoadLine(Calc& c, std::string_view text);
 
 // Writes ch at the cursor (extending the line when the cursor is after the end) and moves
 // the cursor on; at the 20th cell the cursor stays and the beep sounds. Does not redraw.

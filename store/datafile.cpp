@@ -15,8 +15,6 @@ namespace tallimo {
 
 namespace {
 
-constexpr const char* kDataName = "tallimo10.txt";
-constexpr const char* kWaveName = "tallimowave";
 // Kept copies are numbered; beyond this many the save gives up.
 constexpr int kMaxKeptCopies = 1000;
 
@@ -82,12 +80,12 @@ void StartTape(Calc& c, const LoadedTape& tape) {
 }
 
 void LoadTape(Calc& c, const std::string& program_dir) {
-    LoadTape(c, program_dir, program_dir + "/" + kWaveName);
+    LoadTape(c, program_dir, program_dir + "/" + kVoiceFolderName);
 }
 
 void LoadTape(Calc& c, const std::string& data_dir, const std::string& wav_dir) {
     c.WavDir = wav_dir + "/";
-    c.DataPath = data_dir + "/" + kDataName;
+    c.DataPath = data_dir + "/" + kDataFileName;
     StartTape(c, ReadTapeFile(c.DataPath).value_or(LoadedTape{}));
 }
 

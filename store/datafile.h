@@ -11,6 +11,10 @@
 
 namespace tallimo {
 
+// The data file's name, and the voice folder's, in the folders the calculator is given.
+inline constexpr const char* kDataFileName = "tallimo10.txt";
+inline constexpr const char* kVoiceFolderName = "tallimowave";
+
 // Sets WavDir and DataPath from the program's folder, reads the data file and draws the
 // window with row 0 in the editor and the total. No plain file to read there (nothing, a
 // folder, a FIFO, a device, a link leading to none of these, a file that cannot be opened):

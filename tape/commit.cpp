@@ -104,8 +104,8 @@ void ShowCurRow(Calc& c) {
         c.AnsWin.at(slot) = BlankAns();
         return;
     }
-    c.CurEqa = c.RowEqa.at(c.CurRow);
-    if (c.CurEqa == "0") {
+    if (c.RowEqa.at(c.CurRow) == "0") {
+        c.CurEqa = "0";
         c.EqaLen = 0;
         c.CurPos = 0;
         c.EqaWin.at(slot) = kEmptyLineCaption;
@@ -113,11 +113,7 @@ void ShowCurRow(Calc& c) {
         return;
     }
     // Every committing path keeps equations within the line's twenty cells.
-    assert(c.CurEqa.size() <= static_cast<std::size_t>(kLineCells));
-    c.EqaLen = static_cast<std::int16_t>(c.CurEqa.size());
-    for (int i = 0; i < c.EqaLen; ++i) c.EqaChr.at(i) = c.CurEqa[i];
-    // After the last character, or on the last cell of a full line.
-    c.CurPos = c.EqaLen < kLineCells ? c.EqaLen : static_cast<std::int16_t>(kLineCells - 1);
+    LoadLine(c, c.RowEqa.at(c.CurRow));
     ShowEqa(c);
     c.AnsWin.at(slot) = FormatAmount(c.RowAns.at(c.CurRow));
 }

@@ -73,11 +73,8 @@ void AddTax(Calc& c) {
         ShowCurRow(c);
         return;
     }
-    for (int i = 0; i < n; ++i) c.EqaChr.at(i) = line[i];
-    c.CurEqa = line;
-    c.EqaLen = static_cast<std::int16_t>(n);
     // A full line has no position after its end: the cursor stands on its last cell.
-    c.CurPos = static_cast<std::int16_t>(n < kLineCells ? n : kLineCells - 1);
+    LoadLine(c, line);
     ShowEqa(c);
     RowDown(c);
 }

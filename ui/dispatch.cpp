@@ -212,7 +212,7 @@ const Binding kLabels[] = {
 }  // namespace
 
 void StartUp(Calc& c, const std::string& program_dir) {
-    StartUp(c, program_dir, program_dir + "/tallimowave");
+    StartUp(c, program_dir, program_dir + "/" + kVoiceFolderName);
 }
 
 void StartUp(Calc& c, const std::string& data_dir, const std::string& wav_dir) {

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "store/datafile.h"
 #include "ui/desktop_ports.h"
 #include "ui/icon.h"
 
@@ -306,7 +307,7 @@ TallimoWindow::TallimoWindow(const QString& data_dir, const QString& wav_dir, QW
     : TallimoWindow(std::make_unique<DesktopPorts>(), nullptr, data_dir, wav_dir, parent) {}
 
 TallimoWindow::TallimoWindow(Ports& ports, const QString& program_dir, QWidget* parent)
-    : TallimoWindow(nullptr, &ports, program_dir, program_dir + "/tallimowave", parent) {}
+    : TallimoWindow(nullptr, &ports, program_dir, program_dir + "/" + kVoiceFolderName, parent) {}
 
 TallimoWindow::TallimoWindow(std::unique_ptr<Ports> owned, Ports* given, const QString& data_dir,
                              const QString& wav_dir, QWidget* parent)

@@ -382,7 +382,7 @@ TEST_F(DataFile, FirstSaveMakesAMissingDataFolderPrivate) {
     f.C.RowAns[0] = Cents(300);
     f.C.TotalAmt = Cents(300);
     ASSERT_TRUE(SaveTape(f.C));
-    for (const std::string folder : {dir_ + "/state", data_dir}) {
+    for (const std::string& folder : {dir_ + "/state", data_dir}) {
         SCOPED_TRACE(folder);
         EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
     }

@@ -12,9 +12,8 @@ void PutLine(Calc& c, std::string_view text, int cur_pos) {
     assert(len <= kLineCells);
     if (cur_pos == kLineEnd) cur_pos = len < kLineCells ? len : kLineCells - 1;
     assert(0 <= cur_pos && cur_pos <= len && cur_pos < kLineCells);
-    for (int i = 0; i < len; ++i) c.EqaChr.at(i) = text[i];
-    c.CurEqa = len == 0 ? std::string("0") : std::string(text);
-    c.EqaLen = static_cast<std::int16_t>(len);
+    LoadLine(c, text);
+    if (len == 0) c.CurEqa.assign(1, '0');  // the line as the user empties it
     c.CurPos = static_cast<std::int16_t>(cur_pos);
     ShowEqa(c);
 }
