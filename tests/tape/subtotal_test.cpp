@@ -8,8 +8,8 @@
 #include <functional>
 #include <map>
 
-#include "tests/tape/tape_fixture.h"
-#include "ui/dispatch.h"
+#include "dispatch/dispatch.h"
+#include "tests/support/tape_fixture.h"
 
 namespace tallimo::tapetest {
 namespace {

@@ -1,5 +1,5 @@
 // The binding tables of every key, character, button and label, and the guard each one obeys.
-#include "ui/dispatch.h"
+#include "dispatch/dispatch.h"
 
 #include <array>
 #include <cassert>
@@ -7,7 +7,7 @@
 #include "core/alphabet.h"
 #include "editor/derived.h"
 #include "editor/editor.h"
-#include "store/datafile.h"
+#include "persist/persist.h"
 #include "tape/commit.h"
 #include "tape/navigate.h"
 #include "tape/rows.h"
@@ -210,10 +210,6 @@ const Binding kLabels[] = {
 [[maybe_unused]] bool IsOpButton(int i) { return IsOperator(static_cast<char>(i)); }
 
 }  // namespace
-
-void StartUp(Calc& c, const std::string& program_dir) {
-    StartUp(c, program_dir, program_dir + "/" + kVoiceFolderName);
-}
 
 void StartUp(Calc& c, const std::string& data_dir, const std::string& wav_dir) {
     LoadTape(c, data_dir, wav_dir);

@@ -21,8 +21,6 @@ inline constexpr int PageUp = 33, PageDown = 34, End = 35, Home = 36, Left = 37,
 }
 
 // Start-up: loads the tape from the program's folder, then lets pending events run once.
-void StartUp(Calc& c, const std::string& program_dir);
-// The same with the data file's folder and the voice folder named apart.
 void StartUp(Calc& c, const std::string& data_dir, const std::string& wav_dir);
 
 // Key-down dispatch (shift state ignored). Every key is swallowed by the caller.
