@@ -5,7 +5,6 @@
 #include <cstring>
 #include <ostream>
 
-#include "listing/listing.h"
 #include "store/datafile.h"
 
 namespace tallimo {
@@ -25,11 +24,14 @@ constexpr ModeName kModes[] = {
 
 std::string DataPathOf(const Placement& p) { return p.DataDir + "/" + kDataFileName; }
 
-TapeView ViewOf(const LoadedTape& t) {
+TapeView ViewOf(const LoadedTape& t, const std::string& path) {
     TapeView v;
     for (int i = 0; i <= t.LastRow; ++i) v.Rows.push_back({t.RowEqa[i], t.RowAns[i]});
     v.Total = t.TotalAmt;
     v.RatePercent = RatePercentText(t.TaxRate).value_or("5");
+    v.TaxRate = t.TaxRate;
+    v.DataFile = path;
+    v.Date = ListingDate();
     return v;
 }
 
@@ -37,17 +39,17 @@ TapeView ViewOf(const LoadedTape& t) {
 TapeView SavedTape(const Placement& placement, std::ostream& err) {
     const std::string path = DataPathOf(placement);
     const TapeFileRead read = ReadTapeFile(path);
-    if (read.Status == FileStatus::Missing) return ViewOf(read.Tape);
+    if (read.Status == FileStatus::Missing) return ViewOf(read.Tape, path);
     if (read.Status != FileStatus::Read) {
         err << "tallimo: " << path << " is not a plain file that can be read; "
             << "showing an empty tape\n";
-        return ViewOf(read.Tape);
+        return ViewOf(read.Tape, path);
     }
     if (!read.Tape.Whole) {
         err << "tallimo: " << path << " could not be read completely; showing the rows "
             << "before the damage\n";
     }
-    return ViewOf(read.Tape);
+    return ViewOf(read.Tape, path);
 }
 
 int Written(std::ostream& out, std::ostream& err) {
@@ -75,6 +77,23 @@ Options ParseOptions(const std::vector<std::string>& args) {
                 o.DataDir = a.substr(std::strlen("--data-dir="));
             }
             if (o.DataDir->empty()) o.Error = "--data-dir needs a folder";
+            continue;
+        }
+        if (a == "--paper" || a.rfind("--paper=", 0) == 0) {
+            std::string sheet;
+            if (a == "--paper") {
+                if (i + 1 < args.size()) sheet = args[++i];
+            } else {
+                sheet = a.substr(std::strlen("--paper="));
+            }
+            if (sheet == "a4") {
+                o.Sheet = Paper::A4;
+            } else if (sheet == "letter") {
+                o.Sheet = Paper::Letter;
+            } else {
+                o.Error = "--paper takes a4 or letter";
+                return o;
+            }
             continue;
         }
         const ModeName* mode = nullptr;
@@ -120,8 +139,9 @@ void Usage(std::ostream& out, const Placement& placement) {
            "                                         per line\n"
            "       tallimo [--data-dir DIR] --print  print the saved tape as a paper tape\n"
            "       tallimo [--data-dir DIR] --csv    write the saved tape as CSV\n"
-           "       tallimo [--data-dir DIR] --pdf FILE\n"
+           "       tallimo [--data-dir DIR] [--paper a4|letter] --pdf FILE\n"
            "                                         lay the saved tape out on PDF pages\n"
+           "                                         (the paper of the locale unless given)\n"
            "       tallimo --version                 show the version\n"
            "       tallimo --help                    show this text\n"
            "\n"
@@ -135,8 +155,8 @@ void Usage(std::ostream& out, const Placement& placement) {
         << placement.WavDir << "\n";
 }
 
-std::string SavedListing(const Placement& placement, std::ostream& err) {
-    return TapeListing(SavedTape(placement, err));
+TapeView SavedListing(const Placement& placement, std::ostream& err) {
+    return SavedTape(placement, err);
 }
 
 int PrintTape(const Placement& placement, Mode mode, std::ostream& out, std::ostream& err) {

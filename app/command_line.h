@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/placement.h"
+#include "listing/listing.h"
 
 namespace tallimo {
 
@@ -18,13 +19,15 @@ struct Options {
     std::vector<std::string> Lines;      // --eval LINE...
     std::string PdfPath;                 // --pdf FILE
     std::optional<std::string> DataDir;  // --data-dir DIR
+    std::optional<Paper> Sheet;          // --paper a4|letter; else the locale's
     std::vector<std::string> Rest;       // left for the window system (-platform ...)
     std::string Error;                   // what is wrong with the command line, if anything
 };
 
 // Reads the arguments after the program's name. --data-dir DIR (or --data-dir=DIR) may stand
 // before any mode; --eval takes every argument after it as a line. Two modes, a mode with a
-// missing or extra value, or an unknown "--" option set Error.
+// missing or extra value, or an unknown "--" option set Error. --paper a4|letter (or
+// --paper=...) may stand anywhere before --eval.
 Options ParseOptions(const std::vector<std::string>& args);
 
 // The usage text, with the folders in use.
@@ -36,9 +39,9 @@ void Usage(std::ostream& out, const Placement& placement);
 // on err when the output cannot be written.
 int PrintTape(const Placement& placement, Mode mode, std::ostream& out, std::ostream& err);
 
-// The listing of the saved tape as --print writes it (also what --pdf lays out); the notes
-// about a file that could not be read are written to err.
-std::string SavedListing(const Placement& placement, std::ostream& err);
+// The saved tape as --print lays it out (and --pdf, on paper), printed today; the notes about
+// a file that could not be read are written to err.
+TapeView SavedListing(const Placement& placement, std::ostream& err);
 
 // Writes bytes to the file at path, replacing it atomically (through a link, the file it
 // leads to). Refuses what is not a plain file. Returns 0, or 2 with a message on err.

@@ -7,7 +7,10 @@
 #include "core/alphabet.h"
 #include "editor/derived.h"
 #include "editor/editor.h"
+#include "listing/listing.h"
 #include "persist/persist.h"
+#include "store/format.h"
+#include "store/replace.h"
 #include "tape/commit.h"
 #include "tape/navigate.h"
 #include "tape/rows.h"
@@ -240,6 +243,77 @@ void Click(Calc& c, Button b, int index) {
 void MouseUp(Calc& c, Label l, int slot) {
     assert(l == Label::TotalWin || l == Label::TotalWin0 || (slot >= 0 && slot < kSlots));
     Dispatch(c, kLabels, In(l), slot);
+}
+
+void Inputs::StartUp(const std::string& data_dir, const std::string& wav_dir) {
+    tallimo::StartUp(c_, data_dir, wav_dir);
+    history_.Start(c_);
+    saved_ = TapeBytes(c_);
+}
+
+void Inputs::KeyDown(int code) {
+    tallimo::KeyDown(c_, code);
+    After(false, false);
+}
+
+void Inputs::KeyPress(int ch) {
+    tallimo::KeyPress(c_, ch);
+    const int upper = ch >= 'a' && ch <= 'z' ? ch - ('a' - 'A') : ch;
+    After(upper == 'X' || upper == 'Z', upper == 'F');
+}
+
+void Inputs::Click(Button b, int index) {
+    tallimo::Click(c_, b, index);
+    After(b == Button::Tax, b == Button::Rec);
+}
+
+void Inputs::MouseUp(Label l, int slot) {
+    tallimo::MouseUp(c_, l, slot);
+    After(false, false);
+}
+
+void Inputs::Run(Command cmd) {
+    if (c_.Reading != kOff) return;
+    switch (cmd) {
+        case Command::Undo:
+        case Command::Redo:
+            if (c_.SubMode != kOff ||
+                !(cmd == Command::Undo ? history_.Undo(c_) : history_.Redo(c_)))
+                ErrSound(c_);
+            return;
+        case Command::CopyRow:
+            CopyRow(c_);
+            return;
+        case Command::CopyTape:
+            c_.Io.SetClipboard(TapeListing(ViewOfTape(c_, ListingDate())));
+            return;
+    }
+}
+
+bool Inputs::Unsaved() const {
+    if (TapeBytes(c_) != saved_) return true;
+    if (c_.CurRow > c_.LastRow) return !c_.LineIsEmpty();
+    // An emptied line enters as the marker "0".
+    return (c_.EqaLen == 0 ? std::string("0") : c_.CurEqa) != c_.RowEqa[c_.CurRow];
+}
+
+bool Inputs::SaveBeforeClosing() {
+    if (c_.SubMode != kOff) {
+        ToggleTotal(c_);
+        After(false, false);
+    }
+    KeyPress('F');
+    return !Unsaved();
+}
+
+void Inputs::After(bool adds_tax, bool may_save) {
+    history_.AfterInput(c_, adds_tax);
+    if (!may_save) return;
+    // Saved is what the file holds now, read back; a refused or failed save leaves it as it was.
+    const std::optional<std::string> bytes = TapeBytes(c_);
+    if (!bytes || bytes == saved_) return;
+    const FileRead file = ReadPlainFile(c_.DataPath, kMaxTapeBytes, RealSysCalls());
+    if (file.Status == FileStatus::Read && file.Bytes == *bytes) saved_ = bytes;
 }
 
 }  // namespace tallimo

@@ -2,9 +2,11 @@
 // releases, each mapped to its operation under the guard on Reading and SubMode.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "core/state.h"
+#include "undo/history.h"
 
 namespace tallimo {
 
@@ -35,5 +37,45 @@ void Click(Calc& c, Button b, int index = 0);
 
 // A mouse release of any button on a label; slot is 0..6 for EqaWin and AnsWin.
 void MouseUp(Calc& c, Label l, int slot = 0);
+
+// The desktop's Ctrl commands. None acts during a read-back.
+enum class Command {
+    Undo,      // Ctrl+Z; error sample in subtotal mode or with nothing to undo
+    Redo,      // Ctrl+Shift+Z, Ctrl+Y; the same refusals
+    CopyRow,   // Ctrl+C: the current row as "equation = answer"
+    CopyTape,  // Ctrl+Shift+C: the whole tape as the printed listing
+};
+
+// The window's inputs: every input above and the Ctrl commands, on one calculator, with the
+// changes that remove or replace rows kept for undo, and with what the data file holds
+// followed, so that closing knows whether anything would be lost.
+class Inputs {
+  public:
+    explicit Inputs(Calc& c) : c_(c) {}
+
+    void StartUp(const std::string& data_dir, const std::string& wav_dir);
+    void KeyDown(int code);
+    void KeyPress(int ch);
+    void Click(Button b, int index = 0);
+    void MouseUp(Label l, int slot = 0);
+    void Run(Command cmd);
+
+    // The tape differs from what was last loaded or saved, or a line is typed that is not
+    // entered yet.
+    bool Unsaved() const;
+    // F as the question on closing runs it, after leaving subtotal mode: true when the data
+    // file now holds the whole tape, with nothing typed left over.
+    bool SaveBeforeClosing();
+
+    const History& Steps() const { return history_; }
+
+  private:
+    // After every input: the undo steps, and the saved tape once F has written it.
+    void After(bool adds_tax, bool may_save);
+
+    Calc& c_;
+    History history_;
+    std::optional<std::string> saved_;  // the bytes of the tape last loaded or saved
+};
 
 }  // namespace tallimo

@@ -1,23 +1,92 @@
-// Writing a tape as a paper-tape listing and as CSV.
+// The printed layout of a tape, paged and unpaged, and the tape as CSV.
 #include "listing/listing.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+
+#include "store/format.h"
 
 namespace tallimo {
 
 namespace {
 
-// The window's columns: an equation label of 21 character cells (a blank, then up to 20
-// characters) and an answer label whose text ends at its right edge 17 cells on.
-constexpr std::size_t kEqaColumns = 21;
-constexpr std::size_t kAnsColumns = 17;
+// Columns: row number, equation (at most 20 characters), answer and running total (at most
+// "-999999999999.99"), two blanks apart.
+constexpr std::size_t kNumberColumns = 3;
+constexpr std::size_t kEqaColumns = kLineCells;
+constexpr std::size_t kAmountColumns = 16;
+constexpr const char* kGap = "  ";
 
-std::string ListingLine(const std::string& left, const std::string& answer) {
-    std::string line = left;
-    if (line.size() < kEqaColumns) line.resize(kEqaColumns, ' ');
-    if (answer.size() < kAnsColumns) line.append(kAnsColumns - answer.size(), ' ');
-    line += answer;
-    // The blanks that stand for the decimals of a whole amount keep the columns aligned; the
-    // end of the line needs none beyond them.
-    return line + "\n";
+std::string Right(const std::string& text, std::size_t width) {
+    return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+std::string Left(const std::string& text, std::size_t width) {
+    return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+
+// One line of the table; trailing blanks are dropped.
+std::string TableLine(const std::string& number, const std::string& eqa, const std::string& ans,
+                      const std::string& running) {
+    std::string line = Right(number, kNumberColumns) + kGap + Left(eqa, kEqaColumns) + kGap +
+                       Right(ans, kAmountColumns) + kGap + Right(running, kAmountColumns);
+    line.erase(line.find_last_not_of(' ') + 1);
+    return line;
+}
+
+constexpr std::size_t kTableColumns =
+    kNumberColumns + kEqaColumns + 2 * kAmountColumns + 3 * std::char_traits<char>::length(kGap);
+
+std::vector<std::string> Heading(const TapeView& tape) {
+    const std::string title = "Tallimo tape";
+    std::string top = title + Right(tape.Date, kTableColumns - title.size());
+    top.erase(top.find_last_not_of(' ') + 1);
+    return {top, "Data file: " + tape.DataFile, ""};
+}
+
+std::string ColumnHeading() { return TableLine("Row", "Equation", "Answer", "Running total"); }
+
+std::vector<std::string> Rows(const TapeView& tape) {
+    std::vector<std::string> lines;
+    Amount running;
+    int number = 0;
+    for (const TapeView::Row& row : tape.Rows) {
+        running = running + row.Ans;
+        lines.push_back(TableLine(std::to_string(++number), row.Eqa, TwoDecimals(row.Ans),
+                                  TwoDecimals(running)));
+    }
+    return lines;
+}
+
+// The total ruled off under the answers, and the rate the tax rows used.
+std::vector<std::string> Foot(const TapeView& tape) {
+    std::vector<std::string> lines = {TableLine("", "", std::string(kAmountColumns, '-'), ""),
+                                      TableLine("", "Total", TwoDecimals(tape.Total), ""),
+                                      TableLine("", "", std::string(kAmountColumns, '='), "")};
+    if (HasTaxRow(tape))
+        lines.push_back(TableLine("", "Tax rate " + tape.RatePercent + " %", "", ""));
+    return lines;
+}
+
+bool IsNumberText(const std::string& text) {
+    std::size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
+    bool digit = false;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        if (text[i] >= '0' && text[i] <= '9') {
+            digit = true;
+        } else if (text[i] == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digit;
 }
 
 // A field quoted when it holds a comma, a quote or a line end; quotes inside are doubled.
@@ -31,19 +100,92 @@ std::string CsvField(const std::string& text) {
     return quoted + "\"";
 }
 
+// Territories whose paper is Letter, for a locale that is named but not installed.
+bool LetterTerritory(const char* name) {
+    if (name == nullptr) return false;
+    const std::string locale = name;
+    for (const char* t : {"_US", "_CA", "_MX", "_PH", "_CL", "_CO", "_VE", "_CR", "_GT", "_PA",
+                          "_PR", "_SV", "_NI", "_DO", "_BZ"}) {
+        const std::size_t at = locale.find(t);
+        if (at != std::string::npos &&
+            (at + 3 == locale.size() || locale[at + 3] == '.' || locale[at + 3] == '@'))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-std::string TwoDecimals(Amount x) { return IsWhole(x) ? AmountText(x) + ".00" : FormatAmount(x); }
+TapeView ViewOfTape(const State& s, const std::string& date) {
+    TapeView v;
+    for (int i = 0; i <= s.LastRow; ++i) v.Rows.push_back({s.RowEqa[i], s.RowAns[i]});
+    v.Total = s.LastRow < 0 ? Amount{} : s.TotalAmt;
+    v.TaxRate = s.TaxRate;
+    v.RatePercent = RatePercentText(s.TaxRate).value_or(s.TaxRate);
+    v.DataFile = s.DataPath;
+    v.Date = date;
+    return v;
+}
+
+std::string ListingDate() {
+    std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+    char* end = nullptr;
+    const long long fixed = epoch ? std::strtoll(epoch, &end, 10) : 0;
+    if (epoch && *epoch && end && *end == '\0') {
+        now = static_cast<std::time_t>(fixed);
+        gmtime_r(&now, &parts);
+    } else {
+        localtime_r(&now, &parts);
+    }
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &parts);
+    return text;
+}
+
+bool HasTaxRow(const TapeView& tape) {
+    const std::string tail = "*" + tape.TaxRate;
+    for (const TapeView::Row& row : tape.Rows) {
+        if (row.Eqa.size() > tail.size() &&
+            row.Eqa.compare(row.Eqa.size() - tail.size(), tail.size(), tail) == 0 &&
+            IsNumberText(row.Eqa.substr(0, row.Eqa.size() - tail.size())))
+            return true;
+    }
+    return false;
+}
+
+std::vector<ListingPage> ListingPages(const TapeView& tape, int lines_per_page) {
+    const std::size_t room = static_cast<std::size_t>(std::max(lines_per_page, kMinPageLines));
+    const std::vector<std::string> rows = Rows(tape);
+    const std::vector<std::string> foot = Foot(tape);
+    std::vector<ListingPage> pages(1);
+    pages[0].Lines = Heading(tape);
+    pages[0].Lines.push_back(ColumnHeading());
+    const auto new_page = [&] {
+        pages.emplace_back();
+        pages.back().Lines.push_back(ColumnHeading());
+    };
+    for (const std::string& row : rows) {
+        if (pages.back().Lines.size() == room) new_page();
+        pages.back().Lines.push_back(row);
+    }
+    if (pages.back().Lines.size() + foot.size() > room) new_page();
+    pages.back().Lines.insert(pages.back().Lines.end(), foot.begin(), foot.end());
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        pages[i].Foot = "page " + std::to_string(i + 1) + " of " + std::to_string(pages.size());
+    return pages;
+}
 
 std::string TapeListing(const TapeView& tape) {
     std::string out;
-    for (const TapeView::Row& row : tape.Rows)
-        out += ListingLine(" " + row.Eqa, FormatAmount(row.Ans));
-    out += ListingLine("", std::string(kAnsColumns - 1, '-'));
-    out += ListingLine(" Total", FormatAmount(tape.Total));
-    out += " Tax rate " + tape.RatePercent + " %\n";
+    const int all = static_cast<int>(tape.Rows.size()) + 32;
+    const std::vector<ListingPage> pages = ListingPages(tape, all);
+    for (const std::string& line : pages.front().Lines) out += line + "\n";
     return out;
 }
+
+std::string TwoDecimals(Amount x) { return IsWhole(x) ? AmountText(x) + ".00" : FormatAmount(x); }
 
 std::string TapeCsv(const TapeView& tape) {
     std::string out = "row,equation,answer,running total\r\n";
@@ -55,6 +197,25 @@ std::string TapeCsv(const TapeView& tape) {
                "," + TwoDecimals(running) + "\r\n";
     }
     return out;
+}
+
+Paper LocalePaper() {
+    // glibc keeps the paper's width in millimetres in LC_PAPER: 216 for Letter, 210 for A4.
+    if (locale_t loc = newlocale(LC_PAPER_MASK, "", static_cast<locale_t>(0))) {
+        union {
+            char* Text;
+            std::uintptr_t Word;
+        } width{};
+        width.Text = nl_langinfo_l(_NL_PAPER_WIDTH, loc);
+        const auto mm = static_cast<unsigned>(width.Word);
+        freelocale(loc);
+        return mm == 216 ? Paper::Letter : Paper::A4;
+    }
+    for (const char* var : {"LC_ALL", "LC_PAPER", "LANG"}) {
+        const char* name = std::getenv(var);
+        if (name && *name) return LetterTerritory(name) ? Paper::Letter : Paper::A4;
+    }
+    return Paper::A4;
 }
 
 }  // namespace tallimo

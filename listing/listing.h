@@ -1,15 +1,17 @@
-// The saved tape as a person reads it: a paper-tape listing for the terminal or a PDF page,
-// and CSV for a spreadsheet.
+// The tape as a person reads it: one printed layout for the terminal, the PDF file and the
+// printer (heading, numbered rows with running totals, the total ruled off, page numbers), and
+// CSV for a spreadsheet.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "core/amount.h"
+#include "core/state.h"
 
 namespace tallimo {
 
-// A tape as the data file holds it.
+// A tape to print, and what its heading says about it.
 struct TapeView {
     struct Row {
         std::string Eqa;
@@ -18,10 +20,39 @@ struct TapeView {
     std::vector<Row> Rows;
     Amount Total;
     std::string RatePercent;  // the rate line of the file: "5" for five percent
+    std::string TaxRate;      // the fraction the tax row's equation ends in: ".05"
+    std::string DataFile;     // where the tape is kept
+    std::string Date;         // the day it is printed: "2026-12-24"
 };
 
-// One line a row: the equation on the left, the answer right-aligned as the window shows it,
-// then a rule, the total and the tax rate. Lines end in "\n".
+// The tape in the record: its stored rows (not a line still being typed), total and rate, the
+// data file it is saved to, printed on date.
+TapeView ViewOfTape(const State& s, const std::string& date);
+
+// Today as "YYYY-MM-DD" in local time; the moment SOURCE_DATE_EPOCH gives (seconds since 1970,
+// in UTC) when that is set, so that a listing can be made again byte for byte.
+std::string ListingDate();
+
+// Some row is a tax row: a number times the tape's tax rate, as the tax key writes it.
+bool HasTaxRow(const TapeView& tape);
+
+// One printed page: its lines from the top, and the words at its foot.
+struct ListingPage {
+    std::vector<std::string> Lines;
+    std::string Foot;  // "page 2 of 3"
+};
+
+// The fewest lines a page must hold: the heading, the column heading, a row and the total.
+inline constexpr int kMinPageLines = 12;
+
+// The layout on pages of lines_per_page lines (at least kMinPageLines) besides the foot: the
+// title, date and data file on the first page, the column heading on every page, each row
+// with its number, equation, answer and running total, then the total ruled off, and the tax
+// rate when the tape has a tax row, kept together on the last page.
+std::vector<ListingPage> ListingPages(const TapeView& tape, int lines_per_page);
+
+// The same layout as one page without a foot, for the terminal and the clipboard. Lines end
+// in "\n".
 std::string TapeListing(const TapeView& tape);
 
 // RFC 4180: a header, then row (from 1), equation, answer and running total, the amounts with
@@ -30,5 +61,11 @@ std::string TapeCsv(const TapeView& tape);
 
 // An amount with exactly two decimals: "12.50", "-3.00", "0.00".
 std::string TwoDecimals(Amount x);
+
+// Paper sizes a tape is printed on.
+enum class Paper { A4, Letter };
+
+// The paper of the locale's LC_PAPER (Letter in the Americas that use it, else A4).
+Paper LocalePaper();
 
 }  // namespace tallimo

@@ -1,5 +1,5 @@
-// Rendering the listing with Qt's PDF engine into memory, so that the caller writes the file
-// itself and learns of every failed write.
+// Painting the printed layout with Qt, and a PDF of it rendered into memory, so that the caller
+// writes the file itself and learns of every failed write.
 #include "listing/listing_pdf.h"
 
 #include <QBuffer>
@@ -7,13 +7,42 @@
 #include <QFontMetrics>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QStringList>
 
 namespace tallimo {
 
-std::string ListingPdf(const std::string& listing, const std::string& title) {
+int PageSizeId(Paper paper) { return paper == Paper::Letter ? QPageSize::Letter : QPageSize::A4; }
+
+bool PaintListing(QPagedPaintDevice& device, const TapeView& tape) {
+    QPainter p;
+    if (!p.begin(&device)) return false;
+    QFont font("Liberation Mono");
+    font.setStyleHint(QFont::Monospace);
+    font.setPointSizeF(10);
+    p.setFont(font);
+    const QFontMetrics metrics(font, &device);
+    const int line_height = metrics.lineSpacing();
+    const QRect area = p.viewport();
+    // The foot takes the last line and one blank line above it.
+    const int lines = area.height() / line_height - 2;
+    const std::vector<ListingPage> pages = ListingPages(tape, lines);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (i > 0 && !device.newPage()) return false;
+        int y = metrics.ascent();
+        for (const std::string& line : pages[i].Lines) {
+            p.drawText(0, y, QString::fromStdString(line));
+            y += line_height;
+        }
+        const QString foot = QString::fromStdString(pages[i].Foot);
+        const int foot_y = area.height() - metrics.descent();
+        p.drawText(area.width() - metrics.horizontalAdvance(foot), foot_y, foot);
+    }
+    return p.end();
+}
+
+std::string ListingPdf(const TapeView& tape, const std::string& title, Paper paper) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -22,27 +51,10 @@ std::string ListingPdf(const std::string& listing, const std::string& title) {
         pdf.setTitle(QString::fromStdString(title));
         pdf.setCreator("Tallimo");
         pdf.setResolution(300);
-        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                      QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter));
-        QPainter p(&pdf);
-        QFont font("Liberation Mono");
-        font.setStyleHint(QFont::Monospace);
-        font.setPointSizeF(10);
-        p.setFont(font);
-        const QFontMetrics metrics(font, &pdf);
-        const int line_height = metrics.lineSpacing();
-        const int page_height = pdf.pageLayout().paintRectPixels(pdf.resolution()).height();
-        int y = metrics.ascent();
-        const QStringList lines = QString::fromStdString(listing).split('\n', Qt::KeepEmptyParts);
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (i == lines.size() - 1 && lines[i].isEmpty()) break;  // after the last line end
-            if (y > page_height) {
-                pdf.newPage();
-                y = metrics.ascent();
-            }
-            p.drawText(0, y, lines[i]);
-            y += line_height;
-        }
+        pdf.setPageLayout(
+            QPageLayout(QPageSize(static_cast<QPageSize::PageSizeId>(PageSizeId(paper))),
+                        QPageLayout::Portrait, QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter));
+        PaintListing(pdf, tape);
     }
     return bytes.toStdString();
 }

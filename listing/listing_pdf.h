@@ -1,12 +1,24 @@
-// The paper-tape listing laid out on PDF pages.
+// The printed layout of a tape painted on pages: into a PDF file, or onto any paged device
+// such as the printer the print dialog chose.
 #pragma once
 
 #include <string>
 
+#include "listing/listing.h"
+
+class QPagedPaintDevice;
+
 namespace tallimo {
 
-// The bytes of a PDF document that shows the listing's lines in a monospaced font, as many
-// pages as they need. Needs a running QGuiApplication (the offscreen platform serves).
-std::string ListingPdf(const std::string& listing, const std::string& title);
+// Paints the tape's pages on device in a monospaced font, as many lines to a page as its
+// page layout holds, each page's foot at its bottom. Needs a running QGuiApplication. False
+// when the device refuses to paint or to start a page.
+bool PaintListing(QPagedPaintDevice& device, const TapeView& tape);
+
+// The bytes of a PDF document of the tape's pages on paper, its title the document's title.
+std::string ListingPdf(const TapeView& tape, const std::string& title, Paper paper = LocalePaper());
+
+// The page size of a paper, for a device's page layout.
+int PageSizeId(Paper paper);  // a QPageSize::PageSizeId
 
 }  // namespace tallimo

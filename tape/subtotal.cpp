@@ -73,4 +73,12 @@ void ToggleTotal(Calc& c) {
 
 void CopyTotal(Calc& c) { c.Io.SetClipboard(AmountText(c.SubMode == kOn ? c.SubAmt : c.TotalAmt)); }
 
+void CopyRow(Calc& c) {
+    if (c.CurRow > c.LastRow) {
+        ErrSound(c);
+        return;
+    }
+    c.Io.SetClipboard(c.RowEqa[c.CurRow] + " = " + AmountText(c.RowAns[c.CurRow]));
+}
+
 }  // namespace tallimo

@@ -1,5 +1,5 @@
-// Subtotal mode, the sum of a run of rows shown in place of the total, and the copy of the
-// total or subtotal to the clipboard.
+// Subtotal mode, the sum of a run of rows shown in place of the total, and the copies of the
+// total or subtotal and of the current row to the clipboard.
 #pragma once
 
 #include "core/state.h"
@@ -29,5 +29,10 @@ void ToggleTotal(Calc& c);
 // C: puts the total, or the subtotal in subtotal mode, on the clipboard as its shortest text
 // ("12.5", "-3", "0"). The edited line is not committed first.
 void CopyTotal(Calc& c);
+
+// Ctrl+C: puts the current stored row on the clipboard as "equation = answer", the answer in
+// its shortest text ("10/4 = 2.5"; an empty row "0 = 0"). The stored row, not a line still
+// being typed over it. Error sample on the new row, which holds nothing yet.
+void CopyRow(Calc& c);
 
 }  // namespace tallimo

@@ -14,6 +14,9 @@
 #include <algorithm>
 
 #include "platform/desktop_ports.h"
+#include "ui/close_question.h"
+#include "ui/desktop_entry.h"
+#include "ui/help.h"
 #include "ui/icon.h"
 #include "voice/speak.h"
 
@@ -317,12 +320,17 @@ TallimoWindow::TallimoWindow(std::unique_ptr<Ports> owned, Ports* given, const Q
       owned_ports_(std::move(owned)),
       ports_(*this, given ? *given : *owned_ports_),
       calc_(ports_) {
+    AnnounceDesktopEntry();
     if (const QScreen* s = screen()) dpi_ = s->logicalDotsPerInch();
     Build();
     PushCaptions();
     // The window sees every key before any of its controls.
     qApp->installEventFilter(this);
-    StartUp(calc_, data_dir.toStdString(), wav_dir.toStdString());
+#if QT_CONFIG(sessionmanager)
+    // The session ending closes the window as it always did, without a question.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { session_ending_ = true; });
+#endif
+    inputs_.StartUp(data_dir.toStdString(), wav_dir.toStdString());
     PushCaptions();
 }
 
@@ -472,8 +480,8 @@ QPushButton* TallimoWindow::AddButton(const char* name, const char* caption, int
 void TallimoWindow::OnClick(Button b, int index) {
     if (closing_) return;
     vscroll_->setFocus(Qt::OtherFocusReason);
-    Click(calc_, b, index);
-    PushCaptions();
+    inputs_.Click(b, index);
+    Settle();
 }
 
 bool TallimoWindow::OnKey(QKeyEvent* e) {
@@ -481,16 +489,64 @@ bool TallimoWindow::OnKey(QKeyEvent* e) {
         btn_ac_->click();
         return true;
     }
-    if (const int code = VirtualKey(e->key())) KeyDown(calc_, code);
+    if (OnDesktopKey(e)) return true;
+    if (const int code = VirtualKey(e->key())) inputs_.KeyDown(code);
     // Key-down and character may both act; whatever the first did, the second still comes.
-    if (const int ch = CharacterCode(e); ch >= 0) KeyPress(calc_, ch);
-    PushCaptions();
+    if (const int ch = CharacterCode(e); ch >= 0) inputs_.KeyPress(ch);
+    Settle();
     return true;
+}
+
+bool TallimoWindow::OnDesktopKey(const QKeyEvent* e) {
+    const bool shift = e->modifiers() & Qt::ShiftModifier;
+    if (e->key() == Qt::Key_F1) {
+        if (calc_.Reading != kOff) return true;
+        if (!keys_) {
+            keys_ = new KeyReference(QString::fromStdString(calc_.DataPath),
+                                     QString::fromStdString(calc_.WavDir), this);
+            keys_->setWindowFlag(Qt::Window);
+        }
+        keys_->show();
+        keys_->raise();
+        keys_->activateWindow();
+        return true;
+    }
+    if (!(e->modifiers() & Qt::ControlModifier)) return false;
+    switch (e->key()) {
+        case Qt::Key_Z:
+            inputs_.Run(shift ? Command::Redo : Command::Undo);
+            break;
+        case Qt::Key_Y:
+            inputs_.Run(Command::Redo);
+            break;
+        case Qt::Key_C:
+            inputs_.Run(shift ? Command::CopyTape : Command::CopyRow);
+            break;
+        case Qt::Key_P:
+            if (calc_.Reading == kOff) PrintTape(this, calc_, print_question_);
+            break;
+        case Qt::Key_Q:
+            close();
+            break;
+        default:
+            return false;
+    }
+    Settle();
+    return true;
+}
+
+void TallimoWindow::Settle() {
+    PushCaptions();
+    if (!close_after_reading_ || calc_.Reading != kOff) return;
+    // The read-back the close stopped has unwound: now the question may come.
+    close_after_reading_ = false;
+    closing_ = false;
+    close();
 }
 
 bool TallimoWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (closing_ && IsInput(type)) {
+    if ((closing_ || asking_) && IsInput(type)) {
         // Inputs still queued when the window went away would otherwise be handled once the
         // read-back has unwound, before the event loop ends: typing, saving or reading again.
         auto* w = qobject_cast<QWidget*>(watched);
@@ -508,15 +564,15 @@ bool TallimoWindow::eventFilter(QObject* watched, QEvent* event) {
         for (int i = 0; i < kLabelCount; ++i) {
             if (labels_[i] != watched) continue;
             if (i < kSlots) {
-                MouseUp(calc_, Label::EqaWin, i);
+                inputs_.MouseUp(Label::EqaWin, i);
             } else if (i < 2 * kSlots) {
-                MouseUp(calc_, Label::AnsWin, i - kSlots);
+                inputs_.MouseUp(Label::AnsWin, i - kSlots);
             } else if (i == 2 * kSlots) {
-                MouseUp(calc_, Label::TotalWin);
+                inputs_.MouseUp(Label::TotalWin);
             } else {
-                MouseUp(calc_, Label::TotalWin0);
+                inputs_.MouseUp(Label::TotalWin0);
             }
-            PushCaptions();
+            Settle();
             return true;
         }
     }
@@ -525,11 +581,44 @@ bool TallimoWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void TallimoWindow::closeEvent(QCloseEvent* event) {
     // A read-back still running inside a handler stops after its current sample and plays
-    // nothing more, and inputs still queued are dropped; the last window closing ends the
-    // event loop once control is back in it.
+    // nothing more, and inputs still queued are dropped; once it has unwound, the close comes
+    // again (Settle), and the last window closing ends the event loop.
     closing_ = true;
-    if (calc_.Reading != kOff) calc_.StopReq = kOn;
+    if (calc_.Reading != kOff) {
+        calc_.StopReq = kOn;
+        close_after_reading_ = true;
+        event->ignore();
+        return;
+    }
+    closing_ = false;
+    if (!MayClose()) {
+        event->ignore();
+        return;
+    }
+    closing_ = true;
+    // The key reference and About go with the calculator.
+    if (keys_) keys_->close();
     event->accept();
+}
+
+bool TallimoWindow::MayClose() {
+    if (session_ending_ || !inputs_.Unsaved()) return true;
+    // Inputs to the window wait for the answer; a refused save still sounds.
+    asking_ = true;
+    const CloseAnswer answer = AskBeforeClosing(this);
+    asking_ = false;
+    switch (answer) {
+        case CloseAnswer::Save: {
+            const bool saved = inputs_.SaveBeforeClosing();
+            PushCaptions();
+            return saved;
+        }
+        case CloseAnswer::CloseWithoutSaving:
+            return true;
+        case CloseAnswer::Cancel:
+            return false;
+    }
+    return false;
 }
 
 void TallimoWindow::PushCaptions(bool paint_now) {

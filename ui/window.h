@@ -9,12 +9,15 @@
 
 #include "core/state.h"
 #include "dispatch/dispatch.h"
+#include "ui/print_tape.h"
 
 class QLabel;
 class QPushButton;
 class QScrollBar;
 
 namespace tallimo {
+
+class KeyReference;
 
 class TallimoWindow : public QWidget {
     Q_OBJECT
@@ -31,6 +34,11 @@ class TallimoWindow : public QWidget {
 
     // Pixels for a length in twips at the screen's logical resolution.
     int Px(int twips) const;
+
+    // The window's inputs, with their undo steps and what the data file holds.
+    const Inputs& Input() const { return inputs_; }
+    // What Ctrl+P asks before printing (the desktop's print dialog unless a test says).
+    void SetPrintQuestion(PrintQuestion ask) { print_question_ = std::move(ask); }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -63,6 +71,13 @@ class TallimoWindow : public QWidget {
                            int height, const QFont& font, Button b, int index);
     void OnClick(Button b, int index);
     bool OnKey(QKeyEvent* event);
+    // The Ctrl combinations and F1; false for any other key.
+    bool OnDesktopKey(const QKeyEvent* event);
+    // After every input: the changed captions shown, and a close that waited for a read-back
+    // to end carried out.
+    void Settle();
+    // Asks before unsaved rows are lost; true when the window may close.
+    bool MayClose();
     // Writes every caption that changed since it was last shown onto its label; with
     // paint_now the changed labels are painted before it returns.
     void PushCaptions(bool paint_now = false);
@@ -72,8 +87,14 @@ class TallimoWindow : public QWidget {
     std::unique_ptr<Ports> owned_ports_;
     WindowPorts ports_;
     Calc calc_;
+    Inputs inputs_{calc_};
     double dpi_ = 96.0;
     bool closing_ = false;
+    bool asking_ = false;               // the question on closing is open
+    bool close_after_reading_ = false;  // closed during a read-back: ask once it has ended
+    bool session_ending_ = false;       // the desktop session ends: close without asking
+    PrintQuestion print_question_ = DesktopPrintDialog;
+    KeyReference* keys_ = nullptr;
 
     // Labels in the order EqaWin(0..6), AnsWin(0..6), TotalWin, TotalWin0.
     static constexpr int kLabelCount = 2 * kSlots + 2;

@@ -122,7 +122,7 @@ run_case data-dir "$chosen/tallimo10.txt" "$portable2" "$chosen" -- \
 check_print() {
     local name=$1
     shift
-    if ! env -u DISPLAY "$@" --print 2>/dev/null | grep -q '^ 12+3 '; then
+    if ! env -u DISPLAY "$@" --print 2>/dev/null | grep -q '^  1  12+3 '; then
         echo "FAIL $name: --print does not show the saved row"; fail=1
     fi
 }

@@ -44,12 +44,22 @@ class PrintModes : public ::testing::Test {
         fs::remove_all(Dir);
         fs::create_directories(Dir / "data");
         fs::create_directories(Dir / "out");
+        setenv("SOURCE_DATE_EPOCH", "1798156800", 1);  // 2026-12-25
     }
     void TearDown() override {
         unsetenv("TALLIMO_DATA_DIR");
+        unsetenv("SOURCE_DATE_EPOCH");
         fs::remove_all(Dir);
     }
     std::string Data() const { return (Dir / "data").string(); }
+    // The heading of the paper tape of the data folder, printed on the day SOURCE_DATE_EPOCH
+    // names.
+    std::string Heading() const {
+        return "Tallimo tape                                       2026-12-25\n"
+               "Data file: " +
+               Data() +
+               "/tallimo10.txt\n\nRow  Equation                        Answer     Running total\n";
+    }
     void WriteData(const std::string& bytes) const {
         std::ofstream(Dir / "data" / "tallimo10.txt", std::ios::binary) << bytes;
     }
@@ -78,11 +88,11 @@ TEST_F(PrintModes, PrintAndCsvShowTheSavedTapeAndWriteNothing) {
         {"the example as a paper tape",
          kExample,
          {"--print"},
-         " 1+2                              3   \n"
-         " 10/4                             2.50\n"
-         "                      ----------------\n"
-         " Total                            5.50\n"
-         " Tax rate 5 %\n",
+         "  1  1+2                               3.00              3.00\n"
+         "  2  10/4                              2.50              5.50\n"
+         "                           ----------------\n"
+         "     Total                             5.50\n"
+         "                           ================\n",
          ""},
         {"the example as CSV",
          kExample,
@@ -92,9 +102,9 @@ TEST_F(PrintModes, PrintAndCsvShowTheSavedTapeAndWriteNothing) {
         {"no data file: the empty tape the calculator starts with",
          "",
          {"--print"},
-         "                      ----------------\n"
-         " Total                            0   \n"
-         " Tax rate 5 %\n",
+         "                           ----------------\n"
+         "     Total                             0.00\n"
+         "                           ================\n",
          ""},
         {"a damaged file: the rows before the damage, and a note",
          "12.5\r\n 2 \r\n1+2\r\n 3 \r\n4*x\r\n 4 \r\n",
@@ -111,7 +121,9 @@ TEST_F(PrintModes, PrintAndCsvShowTheSavedTapeAndWriteNothing) {
         args.insert(args.end(), k.Args.begin(), k.Args.end());
         const Outcome o = Run(args);
         EXPECT_EQ(o.Status, 0);
-        EXPECT_EQ(o.Out, k.Out);
+        // The paper tape starts with its heading: the day printed and the data file.
+        const std::string head = k.Args[0] == "--print" ? Heading() : "";
+        EXPECT_EQ(o.Out, head + k.Out);
         if (k.Err.empty()) {
             EXPECT_EQ(o.Err, "");
         } else {
@@ -125,10 +137,13 @@ TEST_F(PrintModes, FullTapeWithNegativeAndLargeAmounts) {
     WriteData(FullTape());
     const Outcome listing = Run({"--data-dir", Data(), "--print"});
     EXPECT_EQ(listing.Status, 0);
-    EXPECT_NE(listing.Out.find(" -40*1000000000        -40000000000   \n"), std::string::npos);
-    EXPECT_NE(listing.Out.find(" Total                -819999995770   \n"), std::string::npos);
-    EXPECT_NE(listing.Out.find(" Tax rate 8 %\n"), std::string::npos);
-    EXPECT_EQ(std::count(listing.Out.begin(), listing.Out.end(), '\n'), 103);
+    EXPECT_NE(listing.Out.find("\n 40  -40*1000000000         -40000000000.00  -820000000000.00\n"),
+              std::string::npos);
+    EXPECT_NE(listing.Out.find("\n     Total                 -819999995770.00\n"),
+              std::string::npos);
+    // No row is a tax row, so the rate is not shown.
+    EXPECT_EQ(listing.Out.find("Tax rate"), std::string::npos);
+    EXPECT_EQ(std::count(listing.Out.begin(), listing.Out.end(), '\n'), 4 + 100 + 3);
 
     const Outcome csv = Run({"--data-dir", Data(), "--csv"});
     EXPECT_EQ(csv.Status, 0);
@@ -204,12 +219,17 @@ TEST_F(PrintModes, PdfCarriesTheListing) {
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     const std::string words = Slurp(text);
     for (const char* want :
-         {"-1*1000000000", "-1000000000", "100", "Total", "-819999995770", "Tax rate 8 %"}) {
+         {"Tallimo tape", "2026-12-25", "-1*1000000000", "-1000000000.00", "-820000000000.00",
+          "Total", "-819999995770.00", "page 1 of 2", "page 2 of 2"}) {
         EXPECT_NE(words.find(want), std::string::npos) << want << "\n" << words;
     }
-    // Rows past a page go on the next one: a hundred rows do not fit one A4 page, and the
-    // reader ends every page with a form feed.
-    EXPECT_GE(std::count(words.begin(), words.end(), '\f'), 2);
+    EXPECT_NE(words.find(Data() + "/tallimo10.txt"), std::string::npos) << words;
+    // Rows past a page go on the next one, under the column heading again: a hundred rows do
+    // not fit one page, and the reader ends every page with a form feed.
+    EXPECT_EQ(std::count(words.begin(), words.end(), '\f'), 2);
+    const std::size_t second = words.find('\f');
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_NE(words.find("Running total", second), std::string::npos);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
-// The saved tape printed as a paper-tape listing and exported as CSV.
+// The printed layout of a tape, paged and unpaged, and the tape as CSV.
 #include "listing/listing.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace tallimo {
@@ -10,41 +12,66 @@ namespace {
 
 Amount Cents(std::int64_t cents) { return Amount{cents * 100}; }
 
-TapeView Tape(std::vector<TapeView::Row> rows, std::string rate = "5") {
+TapeView Tape(std::vector<TapeView::Row> rows, std::string rate = "5", std::string tax = ".05") {
     TapeView t;
     t.Rows = std::move(rows);
     for (const auto& r : t.Rows) t.Total = t.Total + r.Ans;
     t.RatePercent = std::move(rate);
+    t.TaxRate = std::move(tax);
+    t.DataFile = "/home/ann/tallimo10.txt";
+    t.Date = "2026-12-24";
     return t;
 }
 
-TEST(TapeListing, AlignsAnswersAsTheWindowDoes) {
+std::vector<std::string> Lines(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+const std::string kHead =
+    "Tallimo tape                                       2026-12-24\n"
+    "Data file: /home/ann/tallimo10.txt\n"
+    "\n"
+    "Row  Equation                        Answer     Running total\n";
+
+TEST(TapeListing, NumbersTheRowsWithRunningTotalsAndRulesOffTheTotal) {
     struct {
         const char* Name;
         TapeView Tape;
         std::string Want;
     } cases[] = {
         {"empty tape", Tape({}),
-         "                      ----------------\n"
-         " Total                            0   \n"
-         " Tax rate 5 %\n"},
-        {"whole and fractional answers share the point's column",
-         Tape({{"1+2", Cents(300)}, {"10/4", Cents(250)}}, "12.5"),
-         " 1+2                              3   \n"
-         " 10/4                             2.50\n"
-         "                      ----------------\n"
-         " Total                            5.50\n"
-         " Tax rate 12.5 %\n"},
-        {"negative and large amounts",
+         kHead + "                           ----------------\n"
+                 "     Total                             0.00\n"
+                 "                           ================\n"},
+        {"no tax row: no rate", Tape({{"1+2", Cents(300)}, {"10/4", Cents(250)}}, "12.5", ".125"),
+         kHead + "  1  1+2                               3.00              3.00\n"
+                 "  2  10/4                              2.50              5.50\n"
+                 "                           ----------------\n"
+                 "     Total                             5.50\n"
+                 "                           ================\n"},
+        {"a tax row: the rate under the total",
+         Tape({{"100", Cents(10000)}, {"100*.05", Cents(500)}}),
+         kHead + "  1  100                             100.00            100.00\n"
+                 "  2  100*.05                           5.00            105.00\n"
+                 "                           ----------------\n"
+                 "     Total                           105.00\n"
+                 "                           ================\n"
+                 "     Tax rate 5 %\n"},
+        {"negative and large amounts, a full-length equation",
          Tape({{"-5*3", Cents(-1500)},
                {"999999999999.99", Cents(99999999999999)},
+               {"-1-2-3-4-5-6-7-8-9-1", Cents(-4600)},
                {"0-0.004", Cents(0)}}),
-         " -5*3                           -15   \n"
-         " 999999999999.99       999999999999.99\n"
-         " 0-0.004                          0   \n"
-         "                      ----------------\n"
-         " Total                 999999999984.99\n"
-         " Tax rate 5 %\n"},
+         kHead + "  1  -5*3                            -15.00            -15.00\n"
+                 "  2  999999999999.99        999999999999.99   999999999984.99\n"
+                 "  3  -1-2-3-4-5-6-7-8-9-1            -46.00   999999999938.99\n"
+                 "  4  0-0.004                           0.00   999999999938.99\n"
+                 "                           ----------------\n"
+                 "     Total                  999999999938.99\n"
+                 "                           ================\n"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.Name);
@@ -52,18 +79,99 @@ TEST(TapeListing, AlignsAnswersAsTheWindowDoes) {
     }
 }
 
-TEST(TapeListing, FullTapeHasEveryRowOnItsOwnLine) {
+// The rate shows only for a row the tax key could have written: a number times the rate.
+TEST(HasTaxRow, ANumberTimesTheRate) {
+    struct {
+        std::string Eqa;
+        std::string Rate;
+        bool Want;
+    } cases[] = {
+        {"12.5*.05", ".05", true},   {"-3*.05", ".05", true},   {"0*.08", ".08", true},
+        {"12.5*.05", ".08", false},  {"2*3*.05", ".05", false}, {"*.05", ".05", false},
+        {"(1)*.05", ".05", false},   {"100*1", "1", true},      {"5", ".05", false},
+        {"1.2.3*.05", ".05", false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Eqa + " at " + k.Rate);
+        EXPECT_EQ(HasTaxRow(Tape({{"1", Cents(100)}, {k.Eqa, Cents(1)}}, "x", k.Rate)), k.Want);
+    }
+}
+
+// Pages of a long tape: the title only on the first, the column heading on every one, the
+// rows in order, the total with its rules never split from the last page, "page n of m".
+TEST(ListingPages, RepeatsTheColumnHeadingAndNumbersThePages) {
     std::vector<TapeView::Row> rows;
     for (int i = 1; i <= 100; ++i) rows.push_back({std::to_string(i) + "*1.01", Cents(i * 101)});
-    const std::string text = TapeListing(Tape(rows));
-    std::istringstream in(text);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    ASSERT_EQ(lines.size(), 103u);
-    EXPECT_EQ(lines[0], " 1*1.01                           1.01");
-    EXPECT_EQ(lines[99], " 100*1.01                       101   ");
-    EXPECT_EQ(lines[101], " Total                         5100.50");
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(lines[i].size(), 38u) << lines[i];
+    rows.push_back({"5100.5*.05", Cents(25503)});
+    const TapeView tape = Tape(rows);
+    const std::vector<std::string> head = Lines(kHead);
+    struct {
+        int PerPage;
+        std::size_t Pages;
+    } cases[] = {{60, 2}, {40, 3}, {kMinPageLines, 10}, {3, 10}, {200, 1}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.PerPage);
+        const std::vector<ListingPage> pages = ListingPages(tape, k.PerPage);
+        ASSERT_EQ(pages.size(), k.Pages);
+        std::vector<std::string> body;
+        for (std::size_t p = 0; p < pages.size(); ++p) {
+            const std::vector<std::string>& lines = pages[p].Lines;
+            EXPECT_LE(lines.size(), static_cast<std::size_t>(std::max(k.PerPage, kMinPageLines)));
+            EXPECT_EQ(pages[p].Foot,
+                      "page " + std::to_string(p + 1) + " of " + std::to_string(pages.size()));
+            const std::size_t skip = p == 0 ? head.size() : 1;
+            ASSERT_GT(lines.size(), skip);
+            if (p == 0) {
+                EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4), head);
+            } else {
+                EXPECT_EQ(lines[0], head[3]);
+            }
+            body.insert(body.end(), lines.begin() + static_cast<std::ptrdiff_t>(skip), lines.end());
+        }
+        // Unpaged, the same lines in the same order.
+        std::vector<std::string> unpaged = Lines(TapeListing(tape));
+        unpaged.erase(unpaged.begin(), unpaged.begin() + 4);
+        EXPECT_EQ(body, unpaged);
+        // The foot lines stay with the last row's page or open the last page together.
+        const std::vector<std::string>& last = pages.back().Lines;
+        ASSERT_GE(last.size(), 5u);
+        EXPECT_EQ(last[last.size() - 1], "     Tax rate 5 %");
+        EXPECT_EQ(last[last.size() - 3], "     Total                          5355.53");
+    }
+    EXPECT_EQ(Lines(TapeListing(tape))[4 + 99],
+              "100  100*1.01                        101.00           5100.50");
+}
+
+TEST(ListingDate, FollowsSourceDateEpoch) {
+    setenv("SOURCE_DATE_EPOCH", "1798156800", 1);  // 2026-12-25 00:00 UTC
+    EXPECT_EQ(ListingDate(), "2026-12-25");
+    setenv("SOURCE_DATE_EPOCH", "0", 1);
+    EXPECT_EQ(ListingDate(), "1970-01-01");
+    unsetenv("SOURCE_DATE_EPOCH");
+    const std::string today = ListingDate();
+    ASSERT_EQ(today.size(), 10u);
+    EXPECT_EQ(today[4], '-');
+    EXPECT_EQ(today.substr(0, 2), "20");
+}
+
+TEST(LocalePaper, LetterWhereTheLocaleSaysSo) {
+    struct {
+        const char* Locale;
+        Paper Want;
+    } cases[] = {
+        {"en_US.UTF-8", Paper::Letter}, {"es_MX.UTF-8", Paper::Letter}, {"fr_CA", Paper::Letter},
+        {"de_DE.UTF-8", Paper::A4},     {"en_GB.UTF-8", Paper::A4},     {"C", Paper::A4},
+    };
+    const char* all = getenv("LC_ALL");
+    const std::string saved_all = all ? all : "";
+    unsetenv("LC_ALL");
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Locale);
+        setenv("LC_PAPER", k.Locale, 1);
+        EXPECT_EQ(LocalePaper(), k.Want);
+    }
+    unsetenv("LC_PAPER");
+    if (all) setenv("LC_ALL", saved_all.c_str(), 1);
 }
 
 TEST(TapeCsv, WritesRowsWithRunningTotals) {

@@ -1,0 +1,25 @@
+// Printing the tape in memory from the window, through the desktop's print dialog.
+#pragma once
+
+#include <functional>
+
+#include "core/state.h"
+
+class QPrinter;
+class QWidget;
+
+namespace tallimo {
+
+// Asks the user where and how to print; true to print. The desktop's print dialog unless a
+// test puts its own answer in its place.
+using PrintQuestion = std::function<bool(QWidget* parent, QPrinter& printer)>;
+
+// The desktop's print dialog, modal over parent.
+bool DesktopPrintDialog(QWidget* parent, QPrinter& printer);
+
+// Ctrl+P: the stored rows of the tape (not a line still being typed) in the layout of --pdf,
+// on the locale's paper unless the dialog changes it, printed today. False when the dialog was
+// cancelled or the printer refused to print.
+bool PrintTape(QWidget* parent, const State& s, const PrintQuestion& ask);
+
+}  // namespace tallimo
