@@ -1,5 +1,6 @@
-// C in the real window, pressed as a key event: the total, or the subtotal in subtotal mode,
-// read back from the desktop clipboard that any other program pastes from.
+// C, Ctrl+C and Ctrl+Shift+C in the real window, pressed as key events: the total (or the
+// subtotal in subtotal mode), the current row, and the whole tape as printed, read back from
+// the desktop clipboard that any other program pastes from.
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -93,6 +94,54 @@ class ClipboardTest : public QObject {
         Press(Qt::Key_C);
         QCOMPARE(Board(), QString("17.75"));
         QCOMPARE(io_.ClipboardWrites, 2);
+    }
+
+    void ctrlCCopiesTheCurrentRow() {
+        Type("10/4\r");
+        Press(Qt::Key_C, Qt::ControlModifier);  // on the new row: nothing to copy
+        QCOMPARE(Board(), QString("left by another program"));
+        QCOMPARE(io_.ErrSounds(), 1);
+        Press(Qt::Key_Up);
+        Press(Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(Board(), QString("10/4 = 2.5"));
+        // The stored row, not what is being typed over it.
+        Type("0");
+        Press(Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(Board(), QString("10/4 = 2.5"));
+        QCOMPARE(Caption("EqaWin3"), QString(" 10/40=="));
+        Press(Qt::Key_Home);
+        Press(Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(Board(), QString("12.5 = 12.5"));
+        // Plain C is still the total.
+        Press(Qt::Key_C);
+        QCOMPARE(Board(), QString("18"));  // with 10/40 entered on leaving the row
+        QCOMPARE(io_.ClipboardWrites, 4);
+    }
+
+    void ctrlShiftCCopiesTheTapeAsPrinted() {
+        qputenv("SOURCE_DATE_EPOCH", "1798156800");
+        Type("100*.05\r");
+        Press(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        qunsetenv("SOURCE_DATE_EPOCH");
+        QCOMPARE(Board(), QString("Tallimo tape                                       2026-12-25\n"
+                                  "Data file: %1/tallimo10.txt\n"
+                                  "\n"
+                                  "Row  Equation                        Answer     Running total\n"
+                                  "  1  12.5                             12.50             12.50\n"
+                                  "  2  2                                 2.00             14.50\n"
+                                  "  3  3.25                              3.25             17.75\n"
+                                  "  4  100*.05                           5.00             22.75\n"
+                                  "                           ----------------\n"
+                                  "     Total                            22.75\n"
+                                  "                           ================\n"
+                                  "     Tax rate 5 %\n")
+                              .arg(dir_.path()));
+        // During a read-back none of the copies acts.
+        w_->Calculator().Reading = tallimo::kOn;
+        Press(Qt::Key_C, Qt::ControlModifier);
+        Press(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        w_->Calculator().Reading = tallimo::kOff;
+        QCOMPARE(io_.ClipboardWrites, 1);
     }
 
     void aLineNotYetEnteredIsNotCopied() {

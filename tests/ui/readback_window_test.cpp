@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/ui/modal_answer.h"
 #include "ui/window.h"
 
 using tallimo::TallimoWindow;
@@ -232,9 +233,16 @@ class ReadBackWindowTest : public QObject {
     }
 
     // The window closed by the desktop while the "2" plays: no sample starts after the close,
-    // the event loop ends once the read-back has unwound, and nothing is saved.
+    // the read-back unwinds, then the question on the unsaved rows comes; closing without
+    // saving ends the event loop, and nothing is saved.
     void closingDuringAReadBackEndsTheEventLoop() {
         TwoRows();
+        int heard_at_question = -1;
+        bool reading_at_question = true;
+        tallimo::ModalAnswer answer(tallimo::ClickButton("CloseWithoutSaving"), [&](QWidget*) {
+            heard_at_question = static_cast<int>(s_->Io.Heard.size());
+            reading_at_question = s_->W->Calculator().Reading != tallimo::kOff;
+        });
         int heard_at_close = -1;
         s_->During = [&](int index) {
             if (index != 1) return;
@@ -263,6 +271,10 @@ class ReadBackWindowTest : public QObject {
         QVERIFY(!timed_out);
         QCOMPARE(code, 0);
         QCOMPARE(static_cast<int>(s_->Io.Heard.size()), heard_at_close);
+        QCOMPARE(answer.Answered, 1);
+        QCOMPARE(answer.Text, QString("Save the tape before closing?"));
+        QCOMPARE(heard_at_question, heard_at_close);
+        QVERIFY(!reading_at_question);
         QVERIFY(!s_->W->isVisible());
         const tallimo::Calc& c = s_->W->Calculator();
         QCOMPARE(c.Reading, tallimo::kOff);
