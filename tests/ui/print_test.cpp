@@ -14,6 +14,7 @@
 #include "listing/listing_pdf.h"
 #include "tests/support/fake_ports.h"
 #include "tests/ui/modal_answer.h"
+#include "tests/ui/shown_window.h"
 #include "ui/window.h"
 
 using tallimo::Amount;
@@ -123,12 +124,9 @@ class PrintTest : public QObject {
 
     // Ctrl+P prints the tape in memory: its stored rows, under the heading of its data file.
     void ctrlPPrintsTheTapeInTheWindow() {
-        QTemporaryDir dir;
-        tallimo::FakePorts io;
-        tallimo::TallimoWindow w(io, dir.path());
-        w.show();
-        QApplication::setActiveWindow(&w);
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        tallimo::ShownWindow s;
+        QVERIFY(s.Active());
+        tallimo::TallimoWindow& w = *s.W;
         const QString pdf = out_.filePath("window.pdf");
         int asked = 0;
         w.SetPrintQuestion([&](QWidget* parent, QPrinter& printer) {
@@ -143,7 +141,7 @@ class PrintTest : public QObject {
         QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier);
         QCOMPARE(asked, 1);
         const QString text = PdfText(pdf);
-        QVERIFY2(text.contains("Data file: " + QDir(dir.path()).filePath("tallimo10.txt")),
+        QVERIFY2(text.contains("Data file: " + QDir(s.Dir.path()).filePath("tallimo10.txt")),
                  qPrintable(text));
         QVERIFY(text.contains(QRegularExpression("\\b1 +12\\+3 +15.00 +15.00\\b")));
         QVERIFY(text.contains(QRegularExpression("\\b3 +100\\*.05 +5.00 +22.50\\b")));
@@ -161,12 +159,9 @@ class PrintTest : public QObject {
 
     // The desktop's own dialog opens over the window; cancelled, it prints nothing.
     void ctrlPOpensThePrintDialog() {
-        QTemporaryDir dir;
-        tallimo::FakePorts io;
-        tallimo::TallimoWindow w(io, dir.path());
-        w.show();
-        QApplication::setActiveWindow(&w);
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        tallimo::ShownWindow s;
+        QVERIFY(s.Active());
+        tallimo::TallimoWindow& w = *s.W;
         QString title;
         tallimo::ModalAnswer answer(tallimo::PressKey(Qt::Key_Escape),
                                     [&](QWidget* dialog) { title = dialog->windowTitle(); });
@@ -175,7 +170,7 @@ class PrintTest : public QObject {
         QCOMPARE(answer.Name, QString("PrintDialog"));
         QCOMPARE(title, QString("Print the tape"));
         QVERIFY(!QApplication::activeModalWidget());
-        QCOMPARE(io.ErrSounds(), 0);
+        QCOMPARE(s.Io.ErrSounds(), 0);
     }
 };
 
