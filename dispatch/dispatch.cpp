@@ -102,14 +102,14 @@ void HomeButton(Calc& c, int) {
 }
 
 void PageUp(Calc& c, int) {
-    if (c.CurRow != 0) PageMove(c, -7);
+    if (c.CurRow != 0) PageMove(c, -kSlots);
 }
 
 void PageDown(Calc& c, int) {
-    if (c.CurRow == kTapeRows - 1) {
+    if (c.CurRow == kLastTapeRow) {
         ErrSound(c);
     } else {
-        PageMove(c, +7);
+        PageMove(c, +kSlots);
     }
 }
 

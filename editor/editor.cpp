@@ -11,8 +11,6 @@ namespace tallimo {
 
 namespace {
 
-constexpr int kLastCell = kLineCells - 1;
-
 // Removes cell `cell` of the line, closing the gap from the right. The cursor is left alone.
 void RemoveCell(Calc& c, int cell) {
     std::copy(c.EqaChr.begin() + cell + 1, c.EqaChr.begin() + c.EqaLen, c.EqaChr.begin() + cell);

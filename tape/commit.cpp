@@ -56,7 +56,7 @@ void RowDown(Calc& c) {
         return;
     }
     if (c.CurRow > c.LastRow && c.LineIsEmpty()) return;  // nothing below the new row
-    if (c.CurRow == kTapeRows - 1) {
+    if (c.CurRow == kLastTapeRow) {
         // Row 99 has no row below it; its line is stored only by leaving it upwards.
         ErrSound(c);
         return;
@@ -69,12 +69,12 @@ void RowDown(Calc& c) {
 }
 
 void StepDown(Calc& c) {
-    assert(c.CurRow < kTapeRows - 1 && c.CurRow <= c.LastRow);
+    assert(c.CurRow < kLastTapeRow && c.CurRow <= c.LastRow);
     ++c.CurRow;
-    if (c.CurRow > c.TopRow + kSlots - 1) {
+    if (c.CurRow > c.TopRow + kBottomSlot) {
         // Scroll by one: every slot but the new current one (slot 6) shows a different row.
         ++c.TopRow;
-        for (int slot = 0; slot < kSlots - 1; ++slot) ShowRow(c, slot);
+        for (int slot = 0; slot < kBottomSlot; ++slot) ShowRow(c, slot);
     } else {
         ShowRow(c, c.CurRow - 1 - c.TopRow);
     }

@@ -41,10 +41,6 @@ const char* SampleOf(std::string_view text, std::size_t p) {
     }
 }
 
-// A row read in the bottom slot is followed by a page move; row 99 has no row below it.
-constexpr int kBottomSlot = kSlots - 1;
-constexpr int kLastRowIndex = kTapeRows - 1;
-
 // Reads rows first..LastRow with each row current while it is read, paging by seven after the
 // bottom slot, then the total. The window must show row first as the current row.
 void ReadRowsFrom(Calc& c, int first) {
@@ -67,12 +63,12 @@ void ReadRowsFrom(Calc& c, int first) {
         }
         if (j < kBottomSlot) {
             ShowRow(c, j);
-            if (i < kLastRowIndex) c.CurRow = static_cast<std::int16_t>(i + 1);
+            if (i < kLastTapeRow) c.CurRow = static_cast<std::int16_t>(i + 1);
             ShowCurRow(c);
         }
         ++j;
     }
-    if (j > kBottomSlot && c.LastRow < kLastRowIndex) PageMove(c, +kSlots);
+    if (j > kBottomSlot && c.LastRow < kLastTapeRow) PageMove(c, +kSlots);
     SpeakTotal(c);
     c.Reading = kOff;
 }
