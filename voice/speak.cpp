@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/alphabet.h"
 #include "tape/commit.h"
 #include "tape/navigate.h"
 
@@ -10,24 +11,20 @@ namespace tallimo {
 
 namespace {
 
-// After these a "-" begins a number, so it is read as the sign rather than as a subtraction.
-bool StartsOperand(char before) {
-    return before == '+' || before == '-' || before == '*' || before == '/' || before == '(';
-}
-
 // The sample file of the character at index p of text. Only the text itself decides "-", not
 // what was played before it: "5 -3" reads the minus after the blank as a subtraction.
 const char* SampleOf(std::string_view text, std::size_t p) {
     static const char* const kDigits[] = {"0.wav", "1.wav", "2.wav", "3.wav", "4.wav",
                                           "5.wav", "6.wav", "7.wav", "8.wav", "9.wav"};
     const char ch = text[p];
-    if (ch >= '0' && ch <= '9') return kDigits[ch - '0'];
+    if (IsDigit(ch)) return kDigits[ch - '0'];
     switch (ch) {
         case '.':
             return "ten.wav";
         case '+':
             return "tasu.wav";
         case '-':
+            // A sign where an operand begins, else a subtraction.
             return p == 0 || StartsOperand(text[p - 1]) ? "minus.wav" : "hiku.wav";
         case '*':
             return "kakeru.wav";
