@@ -39,6 +39,7 @@ class DataFile : public FolderTest {
     std::string KeptPath(const char* suffix = "") const {
         return dir_ + "/tallimo10.unreadable" + suffix + ".txt";
     }
+    std::string PreviousPath() const { return dir_ + "/tallimo10.previous.txt"; }
 
     void WriteData(const std::string& bytes) const { WriteBytes(DataPath(), bytes); }
 
@@ -298,12 +299,15 @@ TEST_F(DataFile, EveryUnreadableFileIsKeptUnderItsOwnName) {
     FakeCalc f2;
     Load(f2);
     ASSERT_TRUE(SaveTape(f2.C));
-    ASSERT_TRUE(SaveTape(f2.C));  // a whole file now: nothing more is kept
+    const std::string saved = ReadBytes(DataPath());
+    ASSERT_TRUE(SaveTape(f2.C));  // a whole file now: nothing more is kept as unreadable
     EXPECT_EQ(ReadBytes(KeptPath()), first);
     EXPECT_EQ(ReadBytes(KeptPath("-2")), second);
+    // A damaged file never becomes the previous tape; the whole one it was replaced by does.
+    EXPECT_EQ(ReadBytes(PreviousPath()), saved);
     EXPECT_EQ(FolderNames(),
-              (std::vector<std::string>{"tallimo10.txt", "tallimo10.unreadable-2.txt",
-                                        "tallimo10.unreadable.txt"}));
+              (std::vector<std::string>{"tallimo10.previous.txt", "tallimo10.txt",
+                                        "tallimo10.unreadable-2.txt", "tallimo10.unreadable.txt"}));
 }
 
 // ---- Round trip -----------------------------------------------------------------------------
@@ -643,6 +647,7 @@ TEST_F(DataFile, SaveThatFailsAtAnyStepLeavesTheOldFileAndTheTape) {
         for (SaveStep step : steps) {
             SCOPED_TRACE(std::string(StepName(step)) + (old_file ? ", old file" : ", first save"));
             fs::remove(DataPath());
+            fs::remove(PreviousPath());
             WriteData(kExample);
             FakeCalc f;
             Load(f);
@@ -672,7 +677,13 @@ TEST_F(DataFile, SaveThatFailsAtAnyStepLeavesTheOldFileAndTheTape) {
             RowDownSave(f.C);
             EXPECT_EQ(f.Io.ErrSounds(), 1);
             EXPECT_EQ(ReadBytes(DataPath()), "5\r\n 1 \r\n1+2\r\n 3 \r\n10/5\r\n 2 \r\n 5 \r\n");
-            EXPECT_EQ(FolderNames(), std::vector<std::string>{"tallimo10.txt"});
+            if (old_file) {
+                EXPECT_EQ(ReadBytes(PreviousPath()), kExample);
+                EXPECT_EQ(FolderNames(),
+                          (std::vector<std::string>{"tallimo10.previous.txt", "tallimo10.txt"}));
+            } else {
+                EXPECT_EQ(FolderNames(), std::vector<std::string>{"tallimo10.txt"});
+            }
         }
     }
 }
@@ -734,10 +745,16 @@ TEST_F(DataFile, DataPathsThatAreNotPlainFilesNeitherBlockNorGetReplaced) {
         // What must hold of the files afterwards.
         std::function<std::string(const std::string& dir, const std::string& data)> after;
     };
-    const auto only_data = [](const std::string& dir, const std::string&) {
-        std::string names;
-        for (const auto& e : fs::directory_iterator(dir))
-            names += e.path().filename().string() + " ";
+    const auto names_in = [](const std::string& dir) {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        std::string all;
+        for (const auto& n : names) all += n + " ";
+        return all;
+    };
+    const auto only_data = [&](const std::string& dir, const std::string&) {
+        const std::string names = names_in(dir);
         return Expect(names == "tallimo10.txt ", "folder holds " + names);
     };
     const Case cases[] = {
@@ -782,23 +799,28 @@ TEST_F(DataFile, DataPathsThatAreNotPlainFilesNeitherBlockNorGetReplaced) {
          },
          true, true,
          [&](auto& dir, auto& data) {
-             std::string names;
-             for (const auto& e : fs::directory_iterator(dir + "/elsewhere")) {
-                 names += e.path().filename().string() + " ";
-             }
+             const std::string names = names_in(dir + "/elsewhere");
              return Expect(fs::is_symlink(data) && fs::read_symlink(data) == "elsewhere/tape.txt",
                            "link replaced") +
                     Expect(ReadBytes(dir + "/elsewhere/tape.txt") == saved, "target not saved") +
-                    Expect(names == "tape.txt ", "target's folder holds " + names);
+                    Expect(ReadBytes(dir + "/elsewhere/tape.previous.txt") == kExample,
+                           "old target not kept") +
+                    Expect(names == "tape.previous.txt tape.txt ",
+                           "target's folder holds " + names) +
+                    Expect(names_in(dir) == "elsewhere tallimo10.txt ", "folder holds " + names);
          }},
-        {"a stale FIFO where the temporary file goes",
+        {"stale temporary files, one of them a FIFO",
          [](auto&, auto& data) {
              WriteBytes(data, kExample);
-             ::mkfifo((data + ".saving").c_str(), 0644);
+             ::mkfifo((data + ".saving-0123456789").c_str(), 0644);
+             WriteBytes(data + ".saving", "5\r\n 1");
          },
          true, true,
          [&](auto& dir, auto& data) {
-             return Expect(ReadBytes(data) == saved, "not saved") + only_data(dir, data);
+             const std::string names = names_in(dir);
+             return Expect(ReadBytes(data) == saved, "not saved") +
+                    Expect(names == "tallimo10.previous.txt tallimo10.txt ",
+                           "folder holds " + names);
          }},
     };
     for (const auto& tc : cases) {
