@@ -104,7 +104,7 @@ bool SaveLocked(const std::string& path, std::string_view bytes, SysCalls& sys) 
     if (old.Bytes.size() <= kMaxTapeBytes) {
         // What was read is the whole file: the copy needs no second look at it.
         const auto copy = [&](const std::string& kept) {
-            return CreateWholeFile(kept, old.Bytes, old.Mode, sys);
+            return CreateWholeFile(kept, old.Bytes, old.Mode, old.Path, sys);
         };
         if (!KeepUnderFreeName(old.Path, copy)) return false;
         return ReplaceFile(old.Path, bytes, old.Mode, sys);

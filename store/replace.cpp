@@ -231,10 +231,10 @@ Created MoveToNewName(const std::string& from, const std::string& to, SysCalls& 
 }
 
 Created CreateWholeFile(const std::string& to, std::string_view bytes, std::optional<mode_t> mode,
-                        SysCalls& sys) {
+                        const std::string& temp_of, SysCalls& sys) {
     const Fd folder = OpenFolder(sys, FolderOf(to));
     if (!folder.Ok()) return Created::Failed;
-    const auto temp = WriteTemp(to, bytes, mode, sys);
+    const auto temp = WriteTemp(temp_of, bytes, mode, sys);
     if (!temp) return Created::Failed;
     const Created moved = MoveToNewName(*temp, to, sys);
     if (moved != Created::Done) {
@@ -248,11 +248,14 @@ Created CreateWholeFile(const std::string& to, std::string_view bytes, std::opti
     return Created::Done;
 }
 
-bool ReplaceFile(const std::string& path, std::string_view bytes, std::optional<mode_t> mode,
-                 SysCalls& sys, const KeepOld* keep) {
+namespace {
+
+// ReplaceFile, with the temporary file named after temp_of.
+bool Replace(const std::string& path, std::string_view bytes, std::optional<mode_t> mode,
+             const std::string& temp_of, SysCalls& sys, const KeepOld* keep) {
     const Fd folder = OpenFolder(sys, FolderOf(path));
     if (!folder.Ok()) return false;
-    const auto written = WriteTemp(path, bytes, mode, sys);
+    const auto written = WriteTemp(temp_of, bytes, mode, sys);
     if (!written) return false;
     const std::string& temp = *written;
 
@@ -269,7 +272,7 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, std::optional<
         how = How::Replaced;
         // The old file is gone with the plain rename: its copy is written first, whole.
         if (keep && !keep->OldBytes.empty() &&
-            !ReplaceFile(keep->Path, keep->OldBytes, mode, sys)) {
+            !Replace(keep->Path, keep->OldBytes, mode, temp_of, sys, nullptr)) {
             sys.Unlink(temp.c_str());
             return false;
         }
@@ -304,6 +307,13 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, std::optional<
             break;  // a plain rename cannot be undone; the failure is still reported
     }
     return false;
+}
+
+}  // namespace
+
+bool ReplaceFile(const std::string& path, std::string_view bytes, std::optional<mode_t> mode,
+                 SysCalls& sys, const KeepOld* keep) {
+    return Replace(path, bytes, mode, path, sys, keep);
 }
 
 void RemoveStaleTemps(const std::string& path, SysCalls& sys) {

@@ -71,9 +71,11 @@ FileRead ReadPlainFile(const std::string& path, std::size_t cap, SysCalls& sys);
 enum class Created { Done, Exists, Failed };
 
 // Creates the file to, which must not exist yet, with the bytes, so that it appears whole or
-// not at all: written under a temporary name of its own and moved into place by MoveToNewName.
+// not at all: written under a temporary name of its own (one of temp_of's, so that
+// RemoveStaleTemps of temp_of finds it when this is cut short) and moved into place by
+// MoveToNewName.
 Created CreateWholeFile(const std::string& to, std::string_view bytes, std::optional<mode_t> mode,
-                        SysCalls& sys);
+                        const std::string& temp_of, SysCalls& sys);
 
 // Moves the file at from to the name to, which must not exist yet (Exists when it does). On a
 // file system that refuses a rename that will not replace (FAT32 and exFAT say EINVAL), looks
@@ -92,7 +94,8 @@ struct KeepOld {
 // so that at every moment path holds the old contents or the new ones, whole. The new file
 // gets the permissions mode when given. Works through a temporary file of its own in the same
 // folder (TempPrefix(path) and a random tail), created exclusively. With keep, the old file
-// ends up under keep->Path, replacing what was there. False when any step fails; then path
+// ends up under keep->Path, replacing what was there (on a file system that cannot exchange
+// names, as a copy of keep->OldBytes written first). False when any step fails; then path
 // holds the old contents and the temporary file is gone.
 bool ReplaceFile(const std::string& path, std::string_view bytes, std::optional<mode_t> mode,
                  SysCalls& sys, const KeepOld* keep = nullptr);

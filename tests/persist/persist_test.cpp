@@ -542,41 +542,48 @@ TEST_F(DataFile, ADataFileThatCannotBeReadIsNeverReplaced) {
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"tallimo10.txt"});
 }
 
-// The real system calls, counted; at the chosen one the process dies, as if killed right
-// there (a write then gets half of its bytes out first).
+// The system calls of base (the real ones, or FAT's renames), counted; at the chosen one the
+// process dies, as if killed right there (a write then gets half of its bytes out first).
 class DyingSys : public SysCalls {
   public:
-    explicit DyingSys(long die_at = 0) : die_at_(die_at) {}
+    explicit DyingSys(long die_at = 0, SysCalls& base = RealSysCalls())
+        : base_(base), die_at_(die_at) {}
     long Calls = 0;
 
-    int Open(const char* p, int f, mode_t m) override { return Step(), SysCalls::Open(p, f, m); }
-    ssize_t Read(int fd, void* b, std::size_t n) override {
-        return Step(), SysCalls::Read(fd, b, n);
-    }
+    int Open(const char* p, int f, mode_t m) override { return Step(), base_.Open(p, f, m); }
+    ssize_t Read(int fd, void* b, std::size_t n) override { return Step(), base_.Read(fd, b, n); }
     ssize_t Write(int fd, const void* b, std::size_t n) override {
         if (++Calls == die_at_) {
-            SysCalls::Write(fd, b, n / 2);
+            base_.Write(fd, b, n / 2);
             ::_exit(0);
         }
-        return SysCalls::Write(fd, b, n);
+        return base_.Write(fd, b, n);
     }
-    int Fstat(int fd, struct stat* st) override { return Step(), SysCalls::Fstat(fd, st); }
-    int Lstat(const char* p, struct stat* st) override { return Step(), SysCalls::Lstat(p, st); }
-    int Stat(const char* p, struct stat* st) override { return Step(), SysCalls::Stat(p, st); }
-    int Access(const char* p, int how) override { return Step(), SysCalls::Access(p, how); }
-    int Fchmod(int fd, mode_t m) override { return Step(), SysCalls::Fchmod(fd, m); }
-    int Fsync(int fd) override { return Step(), SysCalls::Fsync(fd); }
-    int Close(int fd) override { return Step(), SysCalls::Close(fd); }
+    int Fstat(int fd, struct stat* st) override { return Step(), base_.Fstat(fd, st); }
+    int Lstat(const char* p, struct stat* st) override { return Step(), base_.Lstat(p, st); }
+    int Stat(const char* p, struct stat* st) override { return Step(), base_.Stat(p, st); }
+    int Access(const char* p, int how) override { return Step(), base_.Access(p, how); }
+    int Fchmod(int fd, mode_t m) override { return Step(), base_.Fchmod(fd, m); }
+    int Fsync(int fd) override { return Step(), base_.Fsync(fd); }
+    int Close(int fd) override { return Step(), base_.Close(fd); }
     int Rename(const char* a, const char* b, unsigned f) override {
-        return Step(), SysCalls::Rename(a, b, f);
+        return Step(), base_.Rename(a, b, f);
     }
-    int Unlink(const char* p) override { return Step(), SysCalls::Unlink(p); }
-    int Mkdir(const char* p, mode_t m) override { return Step(), SysCalls::Mkdir(p, m); }
+    int Unlink(const char* p) override { return Step(), base_.Unlink(p); }
+    int Mkdir(const char* p, mode_t m) override { return Step(), base_.Mkdir(p, m); }
+    int Flock(int fd, int op) override { return Step(), base_.Flock(fd, op); }
+    std::optional<std::string> Realpath(const char* p) override {
+        return Step(), base_.Realpath(p);
+    }
+    int ListFolder(const char* p, std::size_t cap, std::vector<std::string>& names) override {
+        return Step(), base_.ListFolder(p, cap, names);
+    }
 
   private:
     void Step() {
         if (++Calls == die_at_) ::_exit(0);
     }
+    SysCalls& base_;
     long die_at_;
 };
 
@@ -633,6 +640,98 @@ TEST_F(DataFile, SaveKilledAtAnyMomentLeavesAWholeTape) {
     EXPECT_GT(saw_a, 0);
     EXPECT_GT(saw_b, 0);
     EXPECT_EQ(ReadBytes(DataPath()), tape_a);
+}
+
+// A save that keeps a damaged file aside, killed at any of its system calls, on a file system
+// with every rename and on one that refuses no-replace and exchange renames (FAT32, exFAT):
+// no kept file is ever partial, the damaged file is always whole under some name, the next
+// start finds either it or the new tape, and the next save finishes the job.
+TEST_F(DataFile, KeepingADamagedFileAsideKilledAtAnyMomentNeverLeavesAPartialCopy) {
+    const std::string small = "5\r\n 1 \r\n1+2\r\n 3 \r\n";  // ends before the total
+    std::string big = kExample;
+    big.resize(std::size_t{2} << 20, 'x');  // longer than the loader reads: moved, not copied
+    FakeSys fat;
+    fat.NoRenameFlags = true;
+    struct {
+        const char* name;
+        const std::string& damaged;
+        SysCalls& base;
+    } cases[] = {
+        {"copied", small, RealSysCalls()},
+        {"moved", big, RealSysCalls()},
+        {"copied on FAT", small, fat},
+        {"moved on FAT", big, fat},
+    };
+    FakeCalc a;
+    Load(a);
+    a.C.LastRow = 0;
+    a.C.RowEqa[0] = "7*6";
+    a.C.RowAns[0] = Cents(4200);
+    a.C.TotalAmt = Cents(4200);
+    const std::string tape_a = "5\r\n 0 \r\n7*6\r\n 42 \r\n 42 \r\n";
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        const auto fresh = [&] {
+            fs::remove_all(dir_);
+            fs::create_directory(dir_);
+            WriteData(tc.damaged);
+        };
+        fresh();
+        DyingSys counting(0, tc.base);
+        ASSERT_TRUE(SaveTape(a.C, counting));
+        ASSERT_EQ(ReadBytes(KeptPath()), tc.damaged);
+        int saw_new = 0;
+        for (long die_at = 1; die_at <= counting.Calls; ++die_at) {
+            SCOPED_TRACE("killed at call " + std::to_string(die_at));
+            fresh();
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                DyingSys dying(die_at, tc.base);
+                SaveTape(a.C, dying);
+                ::_exit(1);  // not reached: the run dies on the way
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            // Every file that holds a part of the damaged one holds all of it.
+            int whole_copies = 0;
+            for (const std::string& name : FolderNames()) {
+                // Temporary files are partial by nature; the next save removes them.
+                if (name.rfind("tallimo10.txt.saving-", 0) == 0) continue;
+                ASSERT_TRUE(name.rfind("tallimo10.unreadable", 0) == 0 ||
+                            name == "tallimo10.aside.txt" || name == "tallimo10.txt" ||
+                            name == "tallimo10.txt.lock")
+                    << name;
+                if (name == "tallimo10.txt.lock") continue;
+                const std::string bytes = ReadBytes(dir_ + "/" + name);
+                if (name == "tallimo10.txt" && bytes == tape_a) {
+                    ++saw_new;
+                    continue;
+                }
+                ASSERT_EQ(bytes.size(), tc.damaged.size()) << name;
+                ASSERT_TRUE(bytes == tc.damaged) << name;
+                ++whole_copies;
+            }
+            ASSERT_GE(whole_copies, 1);
+            // The next start reads the new tape or the damaged one's trusted rows.
+            FakeCalc next;
+            Load(next);
+            ASSERT_TRUE(next.C.RowEqa[0] == "7*6" || next.C.RowEqa[0] == "1+2");
+            ASSERT_TRUE(SaveTape(next.C));
+            ASSERT_EQ(ReadBytes(KeptPath()), tc.damaged);
+            for (const std::string& name : FolderNames()) {
+                // The previous tape, when the killed save had put the new one in place.
+                if (name == "tallimo10.previous.txt") {
+                    ASSERT_EQ(ReadBytes(PreviousPath()), tape_a);
+                    continue;
+                }
+                ASSERT_TRUE(name == "tallimo10.txt" || name.rfind("tallimo10.unreadable", 0) == 0)
+                    << name << " left after the next save";
+            }
+        }
+        EXPECT_GT(saw_new, 0);
+    }
 }
 
 // ---- Saves that fail at one step ------------------------------------------------------------

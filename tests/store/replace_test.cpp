@@ -161,9 +161,12 @@ TEST_F(PlainFiles, CreateWholeFileNeverTouchesWhatIsThere) {
         fs::create_symlink(At("victim"), At("link"));
         FakeSys sys;
         sys.NoRenameFlags = no_flags;
-        EXPECT_EQ(CreateWholeFile(At("taken"), "second", std::nullopt, sys), Created::Exists);
-        EXPECT_EQ(CreateWholeFile(At("link"), "second", std::nullopt, sys), Created::Exists);
-        EXPECT_EQ(CreateWholeFile(At("free"), "second", mode_t{0640}, sys), Created::Done);
+        EXPECT_EQ(CreateWholeFile(At("taken"), "second", std::nullopt, At("taken"), sys),
+                  Created::Exists);
+        EXPECT_EQ(CreateWholeFile(At("link"), "second", std::nullopt, At("link"), sys),
+                  Created::Exists);
+        EXPECT_EQ(CreateWholeFile(At("free"), "second", mode_t{0640}, At("free"), sys),
+                  Created::Done);
         EXPECT_EQ(ReadBytes(At("taken")), "first");
         EXPECT_FALSE(fs::exists(At("victim")));
         EXPECT_EQ(ReadBytes(At("free")), "second");
