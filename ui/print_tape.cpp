@@ -22,14 +22,14 @@ bool DesktopPrintDialog(QWidget* parent, QPrinter& printer) {
     return dialog.exec() == QDialog::Accepted;
 }
 
-bool PrintTape(QWidget* parent, const State& s, const PrintQuestion& ask) {
+Printed PrintTape(QWidget* parent, const State& s, const PrintQuestion& ask) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName("Tallimo tape");
     printer.setCreator("Tallimo");
     printer.setPageSize(QPageSize(static_cast<QPageSize::PageSizeId>(PageSizeId(LocalePaper()))));
     printer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
-    if (!ask(parent, printer)) return false;
-    return PaintListing(printer, ViewOfTape(s, ListingDate()));
+    if (!ask(parent, printer)) return Printed::Cancelled;
+    return PaintListing(printer, ViewOfTape(s, ListingDate())) ? Printed::Done : Printed::Failed;
 }
 
 }  // namespace tallimo

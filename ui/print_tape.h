@@ -17,9 +17,11 @@ using PrintQuestion = std::function<bool(QWidget* parent, QPrinter& printer)>;
 // The desktop's print dialog, modal over parent.
 bool DesktopPrintDialog(QWidget* parent, QPrinter& printer);
 
+enum class Printed { Done, Cancelled, Failed };
+
 // Ctrl+P: the stored rows of the tape (not a line still being typed) in the layout of --pdf,
-// on the locale's paper unless the dialog changes it, printed today. False when the dialog was
-// cancelled or the printer refused to print.
-bool PrintTape(QWidget* parent, const State& s, const PrintQuestion& ask);
+// on the locale's paper unless the dialog changes it, printed today. Failed when the printer
+// (or the file printed to) refused the pages.
+Printed PrintTape(QWidget* parent, const State& s, const PrintQuestion& ask);
 
 }  // namespace tallimo

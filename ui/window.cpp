@@ -523,7 +523,9 @@ bool TallimoWindow::OnDesktopKey(const QKeyEvent* e) {
             inputs_.Run(shift ? Command::CopyTape : Command::CopyRow);
             break;
         case Qt::Key_P:
-            if (calc_.Reading == kOff) PrintTape(this, calc_, print_question_);
+            // A printer that refuses the pages is refused like any input: the error sample.
+            if (calc_.Reading == kOff && PrintTape(this, calc_, print_question_) == Printed::Failed)
+                ErrSound(calc_);
             break;
         case Qt::Key_Q:
             close();

@@ -192,9 +192,12 @@ class CloseTest : public QObject {
         Open(kExample);
         QTest::keyClicks(KeyTarget(), "9\r");
         const tallimo::State before = w_->Calculator();
-        ModalAnswer asked(PressKey(Qt::Key_Escape), [](QWidget* dialog) {
+        ModalAnswer asked(PressKey(Qt::Key_Escape), [&](QWidget* dialog) {
             QTest::keyClicks(dialog, "12");
             QTest::keyClick(dialog, Qt::Key_Delete);
+            // Closed once more while asked (the desktop's close pressed again): no second
+            // question over the first, and the window stays until the question is answered.
+            w_->close();
         });
         w_->close();
         QCOMPARE(asked.Answered, 1);

@@ -150,11 +150,22 @@ class PrintTest : public QObject {
         QVERIFY(text.contains("page 1 of 1"));
         QVERIFY(!text.contains(QRegularExpression("\\b4 +7\\b")));  // typed, not entered
 
+        // A file that cannot be written is refused with the error sample.
+        w.SetPrintQuestion([&](QWidget*, QPrinter& printer) {
+            ++asked;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(out_.filePath("no such folder/window.pdf"));
+            return true;
+        });
+        QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(asked, 2);
+        QCOMPARE(s.Io.ErrSounds(), 1);
+
         // During a read-back Ctrl+P does nothing.
         w.Calculator().Reading = tallimo::kOn;
         QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier);
         w.Calculator().Reading = tallimo::kOff;
-        QCOMPARE(asked, 1);
+        QCOMPARE(asked, 2);
     }
 
     // The desktop's own dialog opens over the window; cancelled, it prints nothing.
