@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "editor/derived.h"
 #include "editor/editor.h"
@@ -17,6 +19,7 @@
 #include "tape/subtotal.h"
 #include "tape/tax.h"
 #include "tests/support/fake_ports.h"
+#include "tests/support/fake_sys.h"
 #include "tests/support/inputs.h"
 #include "tests/support/line.h"
 #include "tests/support/scratch_folder.h"
@@ -285,6 +288,34 @@ TEST(StartUp, LoadsTheTapeThenPumpsEventsOnce) {
     EXPECT_EQ(started.C.DataPath, loaded.C.DataPath);
     EXPECT_EQ(started.C.EqaWin, loaded.C.EqaWin);
     EXPECT_EQ(started.C.AnsWin, loaded.C.AnsWin);
+}
+
+// Start-up and F reach the file system through the calculator's own system calls: a save that
+// fails there plays the error sample, and the files named are the data folder's.
+TEST(StartUp, LoadsAndSavesThroughTheCalculatorsSystemCalls) {
+    const ScratchFolder dir;
+    const std::string data = dir.In("tallimo10.txt");
+    FakeSys sys(SaveStep::Write);
+    FakeCalc f;
+    f.C.Files = &sys;
+    StartUp(f.C, dir.Path(), dir.In("voice"));
+    EXPECT_EQ(sys.Opened, std::vector<std::string>{});  // no file there: looked at, not opened
+    KeyPress(f.C, 'F');
+    EXPECT_EQ(sys.Injected, 1);
+    EXPECT_EQ(f.Io.ErrSounds(), 1);
+    EXPECT_FALSE(std::filesystem::exists(data));
+    Click(f.C, Button::Rec);
+    EXPECT_EQ(f.Io.ErrSounds(), 2);
+    f.C.Files = nullptr;  // the real calls save
+    KeyPress(f.C, 'F');
+    EXPECT_EQ(f.Io.ErrSounds(), 2);
+    EXPECT_TRUE(std::filesystem::exists(data));
+    sys.Opened.clear();
+    f.C.Files = &sys;
+    FakeCalc again;
+    again.C.Files = &sys;
+    StartUp(again.C, dir.Path(), dir.In("voice"));
+    EXPECT_EQ(sys.Opened, std::vector<std::string>{data});
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ std::vector<NamedInput> BuildInputs() {
     for (char ch : std::string_view("0123456789. ()+-*/")) {
         in.push_back({std::string(1, ch), Typed(ch), PutIn(ch)});
     }
-    const Run save = [](Calc& c) { RowDownSave(c); };
+    const Run save = [](Calc& c) { RowDownSave(c, FilesOf(c)); };
     const NamedInput characters[] = {
         {",", Typed(','), PutIn('.')},  {"Back", Typed('\b'), BackSpace},
         {"%", Typed('%'), PutPercent},  {"Enter", Typed('\r'), RowDown},
