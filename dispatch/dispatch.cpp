@@ -316,7 +316,7 @@ void Inputs::After(bool adds_tax, bool may_save) {
     // Saved is what the file holds now, read back; a refused or failed save leaves it as it was.
     const std::optional<std::string> bytes = TapeBytes(c_);
     if (!bytes || bytes == saved_) return;
-    const FileRead file = ReadPlainFile(c_.DataPath, kMaxTapeBytes, RealSysCalls());
+    const FileRead file = ReadPlainFile(c_.DataPath, kMaxTapeBytes, FilesOf(c_));
     if (file.Status == FileStatus::Read && file.Bytes == *bytes) saved_ = bytes;
 }
 
