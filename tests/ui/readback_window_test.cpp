@@ -233,10 +233,19 @@ class ReadBackWindowTest : public QObject {
     }
 
     // The window closed by the desktop while the "2" plays: no sample starts after the close,
-    // the read-back unwinds, then the question on the unsaved rows comes; closing without
-    // saving ends the event loop, and nothing is saved.
+    // the read-back unwinds, then the question on unsaved rows comes; closing without saving
+    // (or closing a saved tape, which asks nothing) ends the event loop, and nothing is saved.
+    void closingDuringAReadBackEndsTheEventLoop_data() {
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("rows not saved: asked, closed without saving") << false;
+        QTest::newRow("rows saved with F: no question") << true;
+    }
     void closingDuringAReadBackEndsTheEventLoop() {
+        QFETCH(bool, saved);
         TwoRows();
+        const QString data = QDir(s_->Dir.path()).filePath("tallimo10.txt");
+        if (saved) QTest::keyClick(s_->KeyTarget(), Qt::Key_F);
+        QCOMPARE(QFile::exists(data), saved);
         int heard_at_question = -1;
         bool reading_at_question = true;
         tallimo::ModalAnswer answer(tallimo::ClickButton("CloseWithoutSaving"), [&](QWidget*) {
@@ -271,16 +280,23 @@ class ReadBackWindowTest : public QObject {
         QVERIFY(!timed_out);
         QCOMPARE(code, 0);
         QCOMPARE(static_cast<int>(s_->Io.Heard.size()), heard_at_close);
-        QCOMPARE(answer.Answered, 1);
-        QCOMPARE(answer.Text, QString("Save the tape before closing?"));
-        QCOMPARE(heard_at_question, heard_at_close);
-        QVERIFY(!reading_at_question);
+        QCOMPARE(answer.Answered, saved ? 0 : 1);
+        if (!saved) {
+            QCOMPARE(answer.Text, QString("Save the tape before closing?"));
+            QCOMPARE(heard_at_question, heard_at_close);
+            QVERIFY(!reading_at_question);
+        }
         QVERIFY(!s_->W->isVisible());
         const tallimo::Calc& c = s_->W->Calculator();
         QCOMPARE(c.Reading, tallimo::kOff);
         QCOMPARE(c.CurRow, std::int16_t{0});
         QCOMPARE(c.CurEqa, std::string("12"));
-        QVERIFY(!QFile::exists(QDir(s_->Dir.path()).filePath("tallimo10.txt")));
+        QCOMPARE(QFile::exists(data), saved);
+        if (saved) {
+            QFile f(data);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("5\r\n 1 \r\n12\r\n 12 \r\n34\r\n 34 \r\n 46 \r\n"));
+        }
     }
 };
 
