@@ -504,6 +504,7 @@ bool TallimoWindow::OnDesktopKey(const QKeyEvent* e) {
         if (!keys_) {
             keys_ = new KeyReference(QString::fromStdString(calc_.DataPath),
                                      QString::fromStdString(calc_.WavDir), this);
+            // A window of its own beside the calculator, not a dialog held over it.
             keys_->setWindowFlag(Qt::Window);
         }
         keys_->show();
@@ -585,14 +586,13 @@ void TallimoWindow::closeEvent(QCloseEvent* event) {
     // A read-back still running inside a handler stops after its current sample and plays
     // nothing more, and inputs still queued are dropped; once it has unwound, the close comes
     // again (Settle), and the last window closing ends the event loop.
-    closing_ = true;
     if (calc_.Reading != kOff) {
+        closing_ = true;
         calc_.StopReq = kOn;
         close_after_reading_ = true;
         event->ignore();
         return;
     }
-    closing_ = false;
     if (!MayClose()) {
         event->ignore();
         return;
