@@ -3,7 +3,8 @@
 # Installs nothing when they are all present. Pass --voice to add the tools that
 # regenerate the voice samples, --desktop for the Xvfb screenshot tools, --tests for what the
 # test suite runs besides the build (validators of the desktop files, a private X server to
-# drive the real program, a PDF text reader), --package for what tools/package.sh uses,
+# drive the real program, a PDF text reader, the FAT driver and its formatter for the save test
+# on a FAT stick), --package for what tools/package.sh uses,
 # --bench for the sound server, its recorder and ALSA's route to it that
 # tools/bench-readback.sh uses.
 set -euo pipefail
@@ -15,7 +16,7 @@ for arg in "$@"; do
     case "$arg" in
         --voice) pkgs+=(espeak-ng sox) ;;
         --desktop) pkgs+=(xvfb xdotool imagemagick x11-utils) ;;
-        --tests) pkgs+=(desktop-file-utils appstream xvfb xdotool poppler-utils) ;;
+        --tests) pkgs+=(desktop-file-utils appstream xvfb xdotool poppler-utils fusefat dosfstools) ;;
         --package) pkgs+=(dpkg-dev lintian debootstrap) ;;
         --bench) pkgs+=(pulseaudio pulseaudio-utils libasound2-plugins) ;;
     esac
