@@ -26,6 +26,7 @@
 #include "tests/support/fake_ports.h"
 #include "tests/support/fake_sys.h"
 #include "tests/support/folder_fixture.h"
+#include "tests/support/line.h"
 
 namespace tallimo {
 namespace {
@@ -52,14 +53,6 @@ class DataFile : public FolderTest {
     // when line is null, and removes the file so that only a save brings it back.
     void LoadAt(FakeCalc& f, const std::string& file, int row, int top, const char* line) const;
 };
-
-// Puts a typed line into the editor with the cursor after it.
-void SetLine(Calc& c, const std::string& text) {
-    c.CurEqa = text;
-    c.EqaLen = static_cast<std::int16_t>(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) c.EqaChr[i] = text[i];
-    c.CurPos = static_cast<std::int16_t>(std::min<std::size_t>(text.size(), kLineCells - 1));
-}
 
 // Runs body in a child that has given up root (root writes anywhere) and returns its exit
 // code, or -1 when the child could not run.
@@ -97,7 +90,7 @@ void DataFile::LoadAt(FakeCalc& f, const std::string& file, int row, int top,
     f.C.CurRow = static_cast<std::int16_t>(row);
     f.C.TopRow = static_cast<std::int16_t>(top);
     ShowAll(f.C);
-    if (line) SetLine(f.C, line);
+    if (line) PutLine(f.C, line);
     fs::remove(DataPath());
 }
 
@@ -142,7 +135,7 @@ TEST_F(DataFile, LoadShowsTheTotalAsWrittenWhenItDisagreesWithTheAnswers) {
     EXPECT_EQ(f.C.TotalWin, "100   ");
 
     // The next commit carries on from that total: 3 -> 4 adds one.
-    SetLine(f.C, "4");
+    PutLine(f.C, "4");
     RowDownSave(f.C);
     EXPECT_EQ(f.C.TotalAmt, Cents(10100));
     EXPECT_EQ(ReadBytes(DataPath()), "5\r\n 1 \r\n4\r\n 4 \r\n10/4\r\n 2.5 \r\n 101 \r\n");
@@ -494,7 +487,7 @@ TEST_F(DataFile, SaveIntoAReadOnlyFolderFailsAndKeepsBothCopies) {
         LoadTape(f.C, dir_, dir_ + "/tallimowave");
         int found = 0;
         if (f.C.LastRow != 1) found |= 1;
-        SetLine(f.C, "4+4");
+        PutLine(f.C, "4+4");
         RowDownSave(f.C);
         if (f.Io.ErrSounds() != 1) found |= 2;
         // The tape in memory holds the commit and the move.
@@ -516,7 +509,7 @@ TEST_F(DataFile, SaveOverAFolderFailsWithTheErrorSample) {
     Load(f);
     EXPECT_EQ(f.C.LastRow, -1);  // a data file that cannot be opened reads as no file
     EXPECT_EQ(f.C.TaxRate, ".05");
-    SetLine(f.C, "2+2");
+    PutLine(f.C, "2+2");
     RowDownSave(f.C);
     EXPECT_EQ(f.Io.ErrSounds(), 1);
     EXPECT_EQ(f.C.LastRow, 0);
@@ -943,7 +936,7 @@ TEST_F(DataFile, DataPathsThatAreNotPlainFilesNeitherBlockNorGetReplaced) {
             if (!tc.loads_example) return bad + Expect(!SaveTape(f.C), "saved");
             f.C.CurRow = 2;
             ShowAll(f.C);
-            SetLine(f.C, "6*.25");
+            PutLine(f.C, "6*.25");
             RowDownSave(f.C);
             bad += Expect(f.Io.ErrSounds() == (tc.saves ? 0 : 1), "error samples");
             // Saved or not, the commit stays in memory.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text.h"
 #include "tests/support/fake_sys.h"
 #include "tests/support/folder_fixture.h"
 
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 
 class PlainFiles : public FolderTest {
   protected:
-    std::string At(const std::string& name) const { return dir_ + "/" + name; }
+    std::string At(const std::string& name) const { return PathIn(dir_, name); }
 };
 
 void MakeSocket(const std::string& path) {
