@@ -1030,7 +1030,7 @@ TEST_F(DataFile, ADamagedFileThatCannotGoBackAfterAFailedSaveIsFoundByTheNextSta
     WriteData(big);
     FakeCalc f;
     Load(f);
-    SetLine(f.C, "6");
+    PutLine(f.C, "6");
     NoWayBack sys;
     RowDownSave(f.C, sys);
     EXPECT_EQ(f.Io.ErrSounds(), 1);
@@ -1069,7 +1069,7 @@ TEST_F(DataFile, ClrThenFKeepsTheReplacedTapeAsThePreviousOne) {
         EXPECT_EQ(ReadBytes(DataPath()), "5\r\n-1 \r\n");
         EXPECT_EQ(ReadBytes(PreviousPath()), kExample);
         // One generation: the next save keeps the file it replaces, the empty tape.
-        SetLine(f.C, "2*4");
+        PutLine(f.C, "2*4");
         RowDownSave(f.C, sys);
         EXPECT_EQ(ReadBytes(PreviousPath()), "5\r\n-1 \r\n");
         EXPECT_EQ(FolderNames(),
@@ -1092,7 +1092,7 @@ TEST_F(DataFile, ASaveWaitsForAnotherWindowsSaveAtMostASecond) {
     WriteData(kExample);
     FakeCalc f;
     Load(f);
-    SetLine(f.C, "6");
+    PutLine(f.C, "6");
     FakeSys sys;  // its clock moves only when the save waits
     const auto start = sys.Now();
     {
