@@ -579,7 +579,7 @@ TEST(SpeakSubRange, ASoundDeviceThatFailsEndsTheRunWithTheErrorSample) {
 // tape and Enter moved on. Half a second later each input does what it always does, and after
 // a read-back the user stopped, the next input acts at once.
 TEST(SpeakTape, AStopInputJustAfterAReadBackEndedByItselfIsTakenAsThatStop) {
-    const char* const stops[] = {"Clr", "Enter", "=", "Down", "Dn", "S", "Sd"};
+    const char* const stops[] = {"BtnAc", "Enter", "=", "Down", "BtnDown", "S", "BtnCk"};
     const struct {
         const char* Name;
         std::optional<std::size_t> LostAt;
@@ -610,7 +610,7 @@ TEST(SpeakTape, AStopInputJustAfterAReadBackEndedByItselfIsTakenAsThatStop) {
                 EXPECT_EQ(l.F.Io.Samples.size(), heard);
                 // Past the half second Clr empties the tape again.
                 l.F.Io.Wait(std::chrono::milliseconds(100));
-                Input(c, "Clr");
+                Input(c, "BtnAc");
                 EXPECT_EQ(c.LastRow, -1);
             } else {
                 // It moved, emptied the tape or read again.
