@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <random>
 #include <thread>
@@ -193,7 +194,14 @@ namespace {
 // A fresh temporary name beside path for one save: no two saves, not even of two windows at
 // the same moment, write into the same file.
 std::string NewTempName(const std::string& path) {
-    static thread_local std::mt19937_64 random{std::random_device{}()};
+    // Seeded afresh in every process: two windows forked from one program (or tests that fork)
+    // must not draw the same names.
+    static thread_local std::mt19937_64 random;
+    static thread_local pid_t seeded_in = 0;
+    if (seeded_in != ::getpid()) {
+        seeded_in = ::getpid();
+        random.seed(std::random_device{}() ^ static_cast<std::uint64_t>(seeded_in));
+    }
     static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     std::string name = TempPrefix(path) + "-";
     for (int i = 0; i < 10; ++i) name += kDigits[random() % (sizeof kDigits - 1)];
@@ -204,18 +212,9 @@ std::string NewTempName(const std::string& path) {
 std::optional<std::string> WriteTemp(const std::string& path, std::string_view bytes,
                                      std::optional<mode_t> mode, SysCalls& sys) {
     // A name that is taken is somebody else's: another one is drawn.
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        std::string temp = NewTempName(path);
-        switch (WriteExclusive(temp, bytes, mode, sys)) {
-            case Created::Done:
-                return temp;
-            case Created::Exists:
-                continue;
-            case Created::Failed:
-                return std::nullopt;
-        }
-    }
-    return std::nullopt;
+    return UnderFirstFreeName(
+        8, [&](int) { return NewTempName(path); },
+        [&](const std::string& temp) { return WriteExclusive(temp, bytes, mode, sys); });
 }
 
 }  // namespace
