@@ -338,6 +338,12 @@ SaveLock::SaveLock(const std::string& lock_path, SysCalls& sys, std::chrono::mil
     const auto give_up = sys.Now() + patience;
     for (;;) {
         if (fd_ < 0) {
+            // Something else under the name is never opened: a device may act on an open.
+            struct stat named {};
+            if (sys.Lstat(path_.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+                result_ = Result::Failed;
+                break;
+            }
             fd_ = sys.Open(path_.c_str(),
                            O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
             struct stat st {};
@@ -361,8 +367,10 @@ SaveLock::SaveLock(const std::string& lock_path, SysCalls& sys, std::chrono::mil
             continue;
         }
         if (errno != EWOULDBLOCK && errno != EINTR) {
-            // ENOLCK, EOPNOTSUPP and the like: a file system without locks.
+            // ENOLCK, EOPNOTSUPP and the like: a file system without locks, where the file
+            // serves nothing and is not left behind.
             result_ = Result::Unsupported;
+            sys.Unlink(path_.c_str());
             break;
         }
         if (sys.Now() >= give_up) {

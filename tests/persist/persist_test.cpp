@@ -1112,6 +1112,29 @@ TEST_F(DataFile, ASaveWaitsForAnotherWindowsSaveAtMostASecond) {
     EXPECT_EQ(FolderNames(), (std::vector<std::string>{"tallimo10.previous.txt", "tallimo10.txt"}));
 }
 
+// On a file system that keeps no locks the save goes on without taking turns; since it cannot
+// tell another window's unfinished file from a stale one, it removes no temporary file, and it
+// leaves no lock file behind.
+TEST_F(DataFile, WithoutLocksASaveGoesOnAndRemovesNoTemporaryFile) {
+    class NoLocks : public FakeSys {
+      public:
+        int Flock(int, int) override {
+            errno = ENOLCK;
+            return -1;
+        }
+    };
+    WriteData(kExample);
+    WriteBytes(DataPath() + ".saving-maybe0live", "5\r\n 1");
+    FakeCalc f;
+    Load(f);
+    NoLocks sys;
+    ASSERT_TRUE(SaveTape(f.C, sys));
+    EXPECT_EQ(ReadBytes(DataPath()), kExample);
+    EXPECT_EQ(ReadBytes(PreviousPath()), kExample);
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"tallimo10.previous.txt", "tallimo10.txt",
+                                                       "tallimo10.txt.saving-maybe0live"}));
+}
+
 // The real calls, with every step of writing and renaming slowed down, so that two saves
 // started together overlap for certain.
 class SlowSys : public SysCalls {
