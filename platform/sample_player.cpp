@@ -398,12 +398,12 @@ Sound SamplePlayer::Play(const std::string& path, std::chrono::milliseconds star
     const auto start_by = Clock::now() + start_patience;
     Shared& shared = *impl_->shared;
     std::unique_lock lock(shared.Mutex);
-    // Still stuck with an earlier sample: the device is not answering. Only a patient call
-    // waits for it to come back.
     const auto free = [&] { return !shared.Busy; };
-    if (start_patience <= kStartSlack ? shared.Busy
-                                      : !shared.Done.wait_until(lock, start_by, free)) {
-        return Sound::Lost;
+    if (shared.Busy) {
+        // Still stuck with an earlier sample: the device is not answering. Only a patient call
+        // waits for it to come back.
+        const bool patient = start_patience > kStartSlack;
+        if (!patient || !shared.Done.wait_until(lock, start_by, free)) return Sound::Lost;
     }
     shared.Job = std::move(sample);
     shared.Busy = true;
