@@ -13,7 +13,7 @@ pkgs=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
       libgtest-dev fonts-liberation2 fontconfig)
 for arg in "$@"; do
     case "$arg" in
-        --voice) pkgs+=(espeak-ng sox) ;;
+        --voice) pkgs+=(espeak-ng sox pocketsphinx pocketsphinx-en-us python3-pocketsphinx) ;;
         --desktop) pkgs+=(xvfb xdotool imagemagick x11-utils) ;;
         --tests) pkgs+=(desktop-file-utils appstream xvfb xdotool poppler-utils) ;;
         --package) pkgs+=(dpkg-dev lintian debootstrap) ;;
