@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing the calculator need.
 # Installs nothing when they are all present. Pass --voice to add the tools that
-# regenerate the voice samples, --desktop for the Xvfb screenshot tools, --tests for what the
+# regenerate the voice samples and the speech recogniser that tools/check-voice.sh measures
+# them with, --desktop for the Xvfb screenshot tools, --tests for what the
 # test suite runs besides the build (validators of the desktop files, a private X server to
 # drive the real program, a PDF text reader), --package for what tools/package.sh uses,
 # --bench for the sound server, its recorder and ALSA's route to it that
