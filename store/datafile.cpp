@@ -1,15 +1,11 @@
-// The data file's operations: reading it at start, saving it on F, and keeping a file that
-// does not read whole so that no save destroys it.
+// The data file as a file: reading it within the bound, and saving new bytes over it while
+// keeping an old file that does not read whole, so that no save destroys it.
 #include "store/datafile.h"
 
 #include <unistd.h>
 
-#include <cassert>
 #include <filesystem>
-#include <utility>
-
-#include "core/amount.h"
-#include "tape/commit.h"
+#include <optional>
 
 namespace tallimo {
 
@@ -18,13 +14,15 @@ namespace {
 // Kept copies are numbered; beyond this many the save gives up.
 constexpr int kMaxKeptCopies = 1000;
 
+// The data file's name with a tag before its extension, in its folder.
+std::string Tagged(const std::string& data_path, const std::string& tag) {
+    const std::filesystem::path p(data_path);
+    return (p.parent_path() / (p.stem().string() + tag + p.extension().string())).string();
+}
+
 // "tallimo10.unreadable.txt", then "tallimo10.unreadable-2.txt", ...
 std::string KeptName(const std::string& data_path, int number) {
-    const std::filesystem::path p(data_path);
-    std::string name = p.stem().string() + ".unreadable";
-    if (number > 1) name += "-" + std::to_string(number);
-    name += p.extension().string();
-    return (p.parent_path() / name).string();
+    return Tagged(data_path, ".unreadable" + (number > 1 ? "-" + std::to_string(number) : ""));
 }
 
 // Puts the file under the first free kept name by `keep` (a copy or a move); the kept name,
@@ -45,6 +43,19 @@ std::optional<std::string> KeepUnderFreeName(const std::string& data_path, Keep 
     return std::nullopt;
 }
 
+// Moves the file at from under the first free kept name of the data file.
+bool MoveToKeptName(const std::string& from, const std::string& data_path, SysCalls& sys) {
+    const auto move = [&](const std::string& kept) { return MoveToNewName(from, kept, sys); };
+    return KeepUnderFreeName(data_path, move).has_value();
+}
+
+// Where a link at path leads (the file a save replaces), or path itself.
+std::string Target(const std::string& path, SysCalls& sys) {
+    struct stat st {};
+    if (sys.Lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    return sys.Realpath(path.c_str()).value_or(path);
+}
+
 // Root may write any file; a file without a single write bit was still made read-only on
 // purpose, so the save refuses it for everyone.
 bool MayReplace(const FileRead& old, SysCalls& sys) {
@@ -53,96 +64,85 @@ bool MayReplace(const FileRead& old, SysCalls& sys) {
 
 }  // namespace
 
-std::optional<LoadedTape> ReadTapeFile(const std::string& path, SysCalls& sys) {
+std::string PreviousPath(const std::string& data_path) { return Tagged(data_path, ".previous"); }
+
+std::string AsidePath(const std::string& data_path) { return Tagged(data_path, ".aside"); }
+
+std::string LockPath(const std::string& data_path) { return data_path + ".lock"; }
+
+TapeFileRead ReadTapeFile(const std::string& path, SysCalls& sys) {
     // One byte past the bound tells a file that is too long from one that just fits.
-    const FileRead file = ReadPlainFile(path, kMaxTapeBytes + 1, sys);
-    if (file.Status != FileStatus::Read) return std::nullopt;
-    return ParseTape(file.Bytes);
-}
-
-void StartTape(Calc& c, const LoadedTape& tape) {
-    // The window is drawn from the start state: row 0 in slot 0.
-    assert(c.CurRow == 0 && c.TopRow == 0 && c.TotalAmt == Amount{});
-    c.TaxRate = tape.TaxRate;
-    c.LastRow = tape.LastRow;
-    for (int i = 0; i <= tape.LastRow; ++i) {
-        c.RowEqa[i] = tape.RowEqa[i];
-        c.RowAns[i] = tape.RowAns[i];
+    FileRead file = ReadPlainFile(path, kMaxTapeBytes + 1, sys);
+    // A save cut short while it had a damaged file moved aside: that file is the tape.
+    if (file.Status == FileStatus::Missing) {
+        FileRead aside = ReadPlainFile(AsidePath(path), kMaxTapeBytes + 1, sys);
+        if (aside.Status == FileStatus::Read) file = std::move(aside);
     }
-    if (tape.LastRow < 0) {
-        // An empty tape: only slot 0 is drawn, and the total label keeps its empty caption.
-        ShowCurRow(c);
-        return;
+    if (file.Status != FileStatus::Read) return {file.Status, LoadedTape{}};
+    return {file.Status, ParseTape(file.Bytes)};
+}
+
+namespace {
+
+// The save itself, with the lock held (or on a file system without locks).
+bool SaveLocked(const std::string& path, std::string_view bytes, SysCalls& sys) {
+    const FileRead old = ReadPlainFile(path, kMaxTapeBytes + 1, sys);
+    if (old.Status == FileStatus::NotPlain || old.Status == FileStatus::Unreadable) return false;
+    // A damaged file that a cut-short save left aside is kept before anything else.
+    const std::string aside = AsidePath(old.Path);
+    struct stat st {};
+    if (sys.Lstat(aside.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        !MoveToKeptName(aside, old.Path, sys)) {
+        return false;
     }
-    c.TotalAmt = tape.TotalAmt;
-    ShowAll(c);
-    c.TotalWin = FormatAmount(c.TotalAmt);
-}
-
-void LoadTape(Calc& c, const std::string& program_dir) {
-    LoadTape(c, program_dir, program_dir + "/" + kVoiceFolderName);
-}
-
-void LoadTape(Calc& c, const std::string& data_dir, const std::string& wav_dir) {
-    c.WavDir = wav_dir + "/";
-    c.DataPath = data_dir + "/" + kDataFileName;
-    StartTape(c, ReadTapeFile(c.DataPath).value_or(LoadedTape{}));
-}
-
-bool SaveTape(const Calc& c) { return SaveTape(c, RealSysCalls()); }
-
-bool SaveTape(const Calc& c, SysCalls& sys) {
-    const auto bytes = TapeBytes(c);
-    if (!bytes) return false;
-    const FileRead old = ReadPlainFile(c.DataPath, kMaxTapeBytes + 1, sys);
-    switch (old.Status) {
-        case FileStatus::Missing:
-            // The user's state folder may not exist before the first save.
-            return MakeFolders(FolderOf(old.Path), sys) &&
-                   ReplaceFile(old.Path, *bytes, std::nullopt, sys);
-        case FileStatus::NotPlain:
-        case FileStatus::Unreadable:
-            return false;
-        case FileStatus::Read:
-            break;
-    }
+    if (old.Status == FileStatus::Missing) return ReplaceFile(old.Path, bytes, std::nullopt, sys);
     if (!MayReplace(old, sys)) return false;
-    if (ParseTape(old.Bytes).Whole) return ReplaceFile(old.Path, *bytes, old.Mode, sys);
-
+    if (ParseTape(old.Bytes).Whole) {
+        const KeepOld previous{PreviousPath(old.Path), old.Bytes};
+        return ReplaceFile(old.Path, bytes, old.Mode, sys, &previous);
+    }
     if (old.Bytes.size() <= kMaxTapeBytes) {
         // What was read is the whole file: the copy needs no second look at it.
         const auto copy = [&](const std::string& kept) {
-            return CreateNewFile(kept, old.Bytes, sys);
+            return CreateWholeFile(kept, old.Bytes, old.Mode, old.Path, sys);
         };
         if (!KeepUnderFreeName(old.Path, copy)) return false;
-        return ReplaceFile(old.Path, *bytes, old.Mode, sys);
+        return ReplaceFile(old.Path, bytes, old.Mode, sys);
     }
-    // Too long to copy within the bound: moved aside instead, and back when the save fails.
-    const auto move = [&](const std::string& kept) { return MoveToNewName(old.Path, kept, sys); };
-    const auto kept = KeepUnderFreeName(old.Path, move);
-    if (!kept) return false;
-    if (ReplaceFile(old.Path, *bytes, old.Mode, sys)) return true;
-    MoveToNewName(*kept, old.Path, sys);
+    // Too long to copy within the bound: moved aside, the new file put in its place, and only
+    // then given its kept name. Whatever stops this half way, the damaged file is whole under
+    // the data file's name or the aside name, and the loader finds it under either.
+    if (MoveToNewName(old.Path, aside, sys) != Created::Done) return false;
+    if (ReplaceFile(old.Path, bytes, old.Mode, sys)) {
+        // Saved; a damaged file still aside is kept by the next save.
+        MoveToKeptName(aside, old.Path, sys);
+        return true;
+    }
+    // The failed save is reported either way. The damaged file goes back under its own name;
+    // when even that fails, it stays aside, where the next start reads it and the next save
+    // keeps it, so the tape is never only under a name that nothing looks at.
+    MoveToNewName(aside, old.Path, sys);
     return false;
 }
 
-void RowDownSave(Calc& c) { RowDownSave(c, RealSysCalls()); }
+}  // namespace
 
-void RowDownSave(Calc& c, SysCalls& sys) {
-    // The bindings refuse F during a read-back and in subtotal mode.
-    assert(c.Reading == kOff && c.SubMode == kOff);
-    if (c.CurRow > c.LastRow && c.LineIsEmpty()) {
-        if (!SaveTape(c, sys)) ErrSound(c);
-        return;
+bool SaveTapeFile(const std::string& path, std::string_view bytes, SysCalls& sys) {
+    const std::string target = Target(path, sys);
+    // The user's state folder may not exist before the first save.
+    if (!MakeFolders(FolderOf(target), sys)) return false;
+    const SaveLock lock(LockPath(target), sys, kSaveLockPatience);
+    switch (lock.Got()) {
+        case SaveLock::Result::Held:
+            RemoveStaleTemps(target, sys);
+            break;
+        case SaveLock::Result::Unsupported:
+            break;  // no other save can be told apart, so no temporary file is touched
+        case SaveLock::Result::Busy:
+        case SaveLock::Result::Failed:
+            return false;
     }
-    // Enter's commit and move; it refuses row 99 and a failed commit with the error sample.
-    // Saving after its redraw of the current row writes the same file, since drawing changes
-    // no row.
-    const std::int16_t row = c.CurRow;
-    RowDown(c);
-    if (c.CurRow == row) return;
-    // A failed save keeps the tape in memory as it is; the user can press F again.
-    if (!SaveTape(c, sys)) ErrSound(c);
+    return SaveLocked(path, bytes, sys);
 }
 
 }  // namespace tallimo

@@ -13,9 +13,9 @@
 #include <QScrollBar>
 #include <algorithm>
 
-#include "store/datafile.h"
-#include "ui/desktop_ports.h"
+#include "platform/desktop_ports.h"
 #include "ui/icon.h"
+#include "voice/speak.h"
 
 namespace tallimo {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/state.h"
-#include "ui/dispatch.h"
+#include "dispatch/dispatch.h"
 
 class QLabel;
 class QPushButton;

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cassert>
 #include <string>
 #include <string_view>
@@ -12,8 +11,9 @@
 #include "core/state.h"
 #include "editor/derived.h"
 #include "editor/editor.h"
-#include "tests/fakes/fake_ports.h"
+#include "tests/support/fake_ports.h"
 #include "tests/support/invariants.h"
+#include "tests/support/line.h"
 
 namespace tallimo::test {
 
@@ -58,15 +58,11 @@ struct LineBench : FakeCalc {
         C.EqaChr.fill('~');
         if (pos == kEmptied) {
             assert(text == "0");
-            C.EqaLen = 0;
-            C.CurPos = 0;
+            PutLine(C, "", 0);
         } else {
-            assert(text.size() <= kLineCells && pos <= static_cast<int>(text.size()));
-            std::copy(text.begin(), text.end(), C.EqaChr.begin());
-            C.EqaLen = static_cast<std::int16_t>(text.size());
-            C.CurPos = static_cast<std::int16_t>(pos);
+            PutLine(C, text, pos);
         }
-        C.CurEqa = std::string(text);
+        C.CurEqa = std::string(text);  // "" stays "": the new row's line before any key
         C.EqaWin.fill(std::string(kUntouched));
         C.AnsWin.fill(std::string(kUntouched));
         C.TotalWin = std::string(kUntouched);

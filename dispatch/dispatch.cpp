@@ -1,0 +1,249 @@
+// The binding tables of every key, character, button and label, and the guard each one obeys.
+#include "dispatch/dispatch.h"
+
+#include <array>
+
+#include "core/alphabet.h"
+#include "editor/derived.h"
+#include "editor/editor.h"
+#include "persist/persist.h"
+#include "tape/commit.h"
+#include "tape/navigate.h"
+#include "tape/rows.h"
+#include "tape/subtotal.h"
+#include "tape/tax.h"
+#include "voice/speak.h"
+
+namespace tallimo {
+
+namespace {
+
+// Which flags must be off for a binding to run. A failed guard does nothing, silently.
+enum class Guard {
+    BothOff,     // no read-back and no subtotal mode
+    ReadingOff,  // no read-back; subtotal mode allowed
+    None,        // always; the operation itself turns into a stop request during a read-back
+};
+
+bool Holds(const Calc& c, Guard g) {
+    switch (g) {
+        case Guard::BothOff:
+            return c.Reading == kOff && c.SubMode == kOff;
+        case Guard::ReadingOff:
+            return c.Reading == kOff;
+        case Guard::None:
+            return true;
+    }
+    return false;
+}
+
+// An operation as bound: it receives the input's argument (character, button index or slot).
+using Action = void (*)(Calc&, int);
+
+struct Binding {
+    int Input;
+    Guard When;
+    Action Run;
+};
+
+// Runs the binding of input, when there is one and its guard holds, with arg.
+template <std::size_t N>
+void Dispatch(Calc& c, const Binding (&table)[N], int input, int arg) {
+    for (const Binding& b : table) {
+        if (b.Input != input) continue;
+        if (Holds(c, b.When)) b.Run(c, arg);
+        return;
+    }
+}
+
+// "+", "*" and "/" on an empty line below row 0 continue from the answer above; "-" never
+// does, since a leading minus is the sign of a new number.
+void Operator(Calc& c, int code) {
+    if (code != '-' && c.CurRow > 0 && c.EqaLen == 0) {
+        ContinueAns(c, code);
+    } else {
+        PutOp(c, code);
+    }
+}
+
+// Saving is refused audibly in subtotal mode (also under a read-back of the subtotal run), and
+// does nothing while a plain read-back runs.
+void Save(Calc& c, int) {
+    if (c.SubMode != kOff) {
+        ErrSound(c);
+    } else if (c.Reading == kOff) {
+        RowDownSave(c, FilesOf(c));
+    }
+}
+
+// Clr (and Escape): stops a read-back, else leaves subtotal mode, else empties the tape.
+void Clear(Calc& c, int) {
+    if (c.Reading != kOff) {
+        c.StopReq = kOn;
+    } else if (c.SubMode != kOff) {
+        ToggleTotal(c);
+    } else {
+        ClearAll(c);
+    }
+}
+
+void Down(Calc& c, int) { RowDown(c); }
+
+void Up(Calc& c, int) { RowUp(c); }
+
+// The End button toggles: from row 0 to the end of the tape, from anywhere else to row 0.
+void HomeButton(Calc& c, int) {
+    if (c.CurRow <= 0) {
+        GoEnd(c);
+    } else {
+        GoHome(c);
+    }
+}
+
+void PageUp(Calc& c, int) {
+    if (c.CurRow != 0) PageMove(c, -kSlots);
+}
+
+void PageDown(Calc& c, int) {
+    if (c.CurRow == kLastTapeRow) {
+        ErrSound(c);
+    } else {
+        PageMove(c, +kSlots);
+    }
+}
+
+// S and Sd read the subtotal run in subtotal mode, else the tape; during a read-back either
+// turns into the stop request.
+void Speak(Calc& c, int) {
+    if (c.SubMode != kOff) {
+        SpeakSubRange(c);
+    } else {
+        SpeakTape(c);
+    }
+}
+
+void Toggle(Calc& c, int) { ToggleTotal(c); }
+
+void Tax(Calc& c, int) { AddTax(c); }
+
+void Key(Calc& c, int code) { PutKey(c, code); }
+
+void Point(Calc& c, int) { PutKey(c, '.'); }
+
+const Binding kKeyDowns[] = {
+    {vk::Left, Guard::BothOff, [](Calc& c, int) { CursorLeft(c); }},
+    {vk::Right, Guard::BothOff, [](Calc& c, int) { CursorRight(c); }},
+    {vk::Down, Guard::None, Down},
+    {vk::Up, Guard::ReadingOff, Up},
+    {vk::Home, Guard::BothOff, [](Calc& c, int) { GoHome(c); }},
+    {vk::End, Guard::BothOff, [](Calc& c, int) { GoEnd(c); }},
+    {vk::PageUp, Guard::BothOff, PageUp},
+    {vk::PageDown, Guard::BothOff, PageDown},
+    {vk::Insert, Guard::BothOff, [](Calc& c, int) { InsertKey(c); }},
+    {vk::Delete, Guard::BothOff, [](Calc& c, int) { DeleteKey(c); }},
+};
+
+// Letters appear here in upper case only; KeyPress folds lower case onto them.
+const Binding kChars[] = {
+    {'0', Guard::BothOff, Key},
+    {'1', Guard::BothOff, Key},
+    {'2', Guard::BothOff, Key},
+    {'3', Guard::BothOff, Key},
+    {'4', Guard::BothOff, Key},
+    {'5', Guard::BothOff, Key},
+    {'6', Guard::BothOff, Key},
+    {'7', Guard::BothOff, Key},
+    {'8', Guard::BothOff, Key},
+    {'9', Guard::BothOff, Key},
+    {'.', Guard::BothOff, Point},
+    {',', Guard::BothOff, Point},
+    {' ', Guard::BothOff, Key},
+    {'(', Guard::BothOff, Key},
+    {')', Guard::BothOff, Key},
+    {'+', Guard::BothOff, Operator},
+    {'-', Guard::BothOff, Operator},
+    {'*', Guard::BothOff, Operator},
+    {'/', Guard::BothOff, Operator},
+    {'\b', Guard::BothOff, [](Calc& c, int) { BackSpace(c); }},
+    {'%', Guard::BothOff, [](Calc& c, int) { PutPercent(c); }},
+    {'\r', Guard::None, Down},
+    {'=', Guard::None, Down},
+    {'F', Guard::None, Save},
+    {'S', Guard::None, Speak},
+    {'T', Guard::ReadingOff, Toggle},
+    {'C', Guard::ReadingOff, [](Calc& c, int) { CopyTotal(c); }},
+    {'X', Guard::BothOff, Tax},
+    {'Z', Guard::BothOff, Tax},
+};
+
+// Buttons carry their enum value as the input; Num and Op pass their member index on.
+constexpr int In(Button b) { return static_cast<int>(b); }
+
+const Binding kButtons[] = {
+    {In(Button::Ac), Guard::None, Clear},
+    {In(Button::Num), Guard::BothOff, Key},
+    {In(Button::Op), Guard::BothOff, Operator},
+    {In(Button::Ins), Guard::BothOff, [](Calc& c, int) { InsertKey(c); }},
+    {In(Button::Del), Guard::BothOff, [](Calc& c, int) { DeleteKey(c); }},
+    {In(Button::Home), Guard::BothOff, HomeButton},
+    {In(Button::Rec), Guard::None, Save},
+    {In(Button::Left), Guard::BothOff, [](Calc& c, int) { CursorLeft(c); }},
+    {In(Button::Right), Guard::BothOff, [](Calc& c, int) { CursorRight(c); }},
+    {In(Button::Up), Guard::ReadingOff, Up},
+    {In(Button::Ck), Guard::None, Speak},
+    {In(Button::Down), Guard::None, Down},
+    {In(Button::Tax), Guard::BothOff, Tax},
+};
+
+constexpr int In(Label l) { return static_cast<int>(l); }
+
+const Binding kLabels[] = {
+    {In(Label::EqaWin), Guard::BothOff, RecallEqa},
+    {In(Label::AnsWin), Guard::BothOff, RecallAns},
+    {In(Label::TotalWin), Guard::BothOff, [](Calc& c, int) { RecallAns(c, kSlots); }},
+    {In(Label::TotalWin0), Guard::ReadingOff, Toggle},
+};
+
+// The members of the window's two button arrays, by character code.
+bool IsNumButton(int i) { return IsDigit(static_cast<char>(i)) || i == '.'; }
+
+bool IsOpButton(int i) { return IsOperator(static_cast<char>(i)); }
+
+}  // namespace
+
+void StartUp(Calc& c, const std::string& data_dir, const std::string& wav_dir) {
+    LoadTape(c, data_dir, wav_dir, FilesOf(c));
+    c.Io.PumpEvents();
+}
+
+void KeyDown(Calc& c, int code) { Dispatch(c, kKeyDowns, code, code); }
+
+void KeyPress(Calc& c, int ch) {
+    if (ch >= 'a' && ch <= 'z') ch -= 'a' - 'A';
+    // Characters are looked up by code: command-line evaluation types millions of them.
+    static const auto by_code = [] {
+        std::array<const Binding*, 128> index{};
+        for (const Binding& b : kChars) index.at(static_cast<std::size_t>(b.Input)) = &b;
+        return index;
+    }();
+    if (ch < 0 || ch >= static_cast<int>(by_code.size())) return;
+    const Binding* b = by_code[static_cast<std::size_t>(ch)];
+    if (b != nullptr && Holds(c, b->When)) b->Run(c, ch);
+}
+
+void Click(Calc& c, Button b, int index) {
+    // An index that no member of the array has names no button, and the line only ever takes
+    // the characters of its own keys.
+    if (b == Button::Num && !IsNumButton(index)) return;
+    if (b == Button::Op && !IsOpButton(index)) return;
+    Dispatch(c, kButtons, In(b), index);
+}
+
+void MouseUp(Calc& c, Label l, int slot) {
+    // The equation and answer labels are one per slot; a slot outside the window names none.
+    const bool per_slot = l == Label::EqaWin || l == Label::AnsWin;
+    if (per_slot && (slot < 0 || slot >= kSlots)) return;
+    Dispatch(c, kLabels, In(l), slot);
+}
+
+}  // namespace tallimo

@@ -1,0 +1,40 @@
+// The calculator's inputs: key-downs, typed characters, button clicks and label mouse
+// releases, each mapped to its operation under the guard on Reading and SubMode.
+#pragma once
+
+#include <string>
+
+#include "core/state.h"
+
+namespace tallimo {
+
+// The buttons of the window. Num and Op are arrays indexed by their character code.
+enum class Button { Ac, Num, Op, Ins, Del, Home, Rec, Left, Right, Up, Ck, Down, Tax };
+
+// The labels that react to a mouse release.
+enum class Label { EqaWin, AnsWin, TotalWin, TotalWin0 };
+
+// Virtual-key codes of the keys the calculator binds.
+namespace vk {
+inline constexpr int PageUp = 33, PageDown = 34, End = 35, Home = 36, Left = 37, Up = 38,
+                     Right = 39, Down = 40, Insert = 45, Delete = 46;
+}
+
+// Start-up: loads the tape from the program's folder, then lets pending events run once.
+void StartUp(Calc& c, const std::string& data_dir, const std::string& wav_dir);
+
+// Key-down dispatch (shift state ignored). Every key is swallowed by the caller.
+void KeyDown(Calc& c, int code);
+
+// Character dispatch; letters act in either case.
+void KeyPress(Calc& c, int ch);
+
+// A button click, after the window has moved the focus to the focus holder; index is the
+// member's character code for Num and Op (a code no member has does nothing), ignored otherwise.
+void Click(Calc& c, Button b, int index = 0);
+
+// A mouse release of any button on a label; slot is 0..6 for EqaWin and AnsWin (any other
+// does nothing), ignored otherwise.
+void MouseUp(Calc& c, Label l, int slot = 0);
+
+}  // namespace tallimo

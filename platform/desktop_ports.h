@@ -1,0 +1,23 @@
+// The calculator's ports on the desktop: the sound device, the toolkit's beep, its event loop
+// and the system clipboard.
+#pragma once
+
+#include <string>
+
+#include "core/state.h"
+#include "platform/sample_player.h"
+
+namespace tallimo {
+
+class DesktopPorts : public Ports {
+  public:
+    void PlaySample(const std::string& path) override { player_.Play(path); }
+    void Beep() override;
+    void PumpEvents() override;
+    void SetClipboard(const std::string& text) override;
+
+  private:
+    SamplePlayer player_;
+};
+
+}  // namespace tallimo

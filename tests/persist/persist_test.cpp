@@ -1,0 +1,1016 @@
+// The data file's operations: loading and drawing, keeping files that do not read whole, F,
+// data paths that are not plain files, and saves that fail at any step or are cut short.
+#include "persist/persist.h"
+
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tape/commit.h"
+#include "tests/support/fake_ports.h"
+#include "tests/support/fake_sys.h"
+#include "tests/support/folder_fixture.h"
+#include "tests/support/line.h"
+
+namespace tallimo {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int64_t kUnit = kAmountScale;
+
+// A fresh program folder for each test.
+class DataFile : public FolderTest {
+  protected:
+    std::string DataPath() const { return dir_ + "/tallimo10.txt"; }
+    std::string KeptPath(const char* suffix = "") const {
+        return dir_ + "/tallimo10.unreadable" + suffix + ".txt";
+    }
+    std::string PreviousPath() const { return dir_ + "/tallimo10.previous.txt"; }
+
+    void WriteData(const std::string& bytes) const { WriteBytes(DataPath(), bytes); }
+
+    // Loads the folder's data file into a fresh calculator.
+    void Load(FakeCalc& f) const { LoadTape(f.C, dir_, dir_ + "/tallimowave"); }
+
+    // Loads file, puts the editor on row (with top in slot 0) holding line, or the stored row
+    // when line is null, and removes the file so that only a save brings it back.
+    void LoadAt(FakeCalc& f, const std::string& file, int row, int top, const char* line) const;
+};
+
+// Runs body in a child that has given up root (root writes anywhere) and returns its exit
+// code, or -1 when the child could not run.
+int ExitCodeAsNobody(const std::function<int()>& body) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) return -1;
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)) {
+            ::_exit(100);
+        }
+        ::_exit(body());
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// Rows 1, 2, 3, ... with answers equal to their equations, as a file.
+std::string NumberedFile(int rows) {
+    std::string text = "5\r\n " + std::to_string(rows - 1) + " \r\n";
+    long total = 0;
+    for (int i = 1; i <= rows; ++i) {
+        text += std::to_string(i) + "\r\n " + std::to_string(i) + " \r\n";
+        total += i;
+    }
+    return text + " " + std::to_string(total) + " \r\n";
+}
+
+void DataFile::LoadAt(FakeCalc& f, const std::string& file, int row, int top,
+                      const char* line) const {
+    WriteData(file);
+    Load(f);
+    f.C.CurRow = static_cast<std::int16_t>(row);
+    f.C.TopRow = static_cast<std::int16_t>(top);
+    ShowAll(f.C);
+    if (line) PutLine(f.C, line);
+    fs::remove(DataPath());
+}
+
+// ---- Reading --------------------------------------------------------------------------------
+
+TEST_F(DataFile, LoadReadsTheExampleAndDrawsRowZeroInTheEditor) {
+    WriteData(kExample);
+    FakeCalc f;
+    Load(f);
+    const Calc& c = f.C;
+    EXPECT_EQ(c.DataPath, dir_ + "/tallimo10.txt");
+    EXPECT_EQ(c.WavDir, dir_ + "/tallimowave/");
+    EXPECT_EQ(c.TaxRate, ".05");
+    EXPECT_EQ(c.LastRow, 1);
+    EXPECT_EQ(c.RowEqa[0], "1+2");
+    EXPECT_EQ(c.RowAns[0], Cents(300));
+    EXPECT_EQ(c.RowEqa[1], "10/4");
+    EXPECT_EQ(c.RowAns[1], Cents(250));
+    EXPECT_EQ(c.TotalAmt, Cents(550));
+    EXPECT_EQ(c.CurRow, 0);
+    EXPECT_EQ(c.TopRow, 0);
+    EXPECT_EQ(c.CurEqa, "1+2");
+    EXPECT_EQ(c.EqaLen, 3);
+    EXPECT_EQ(c.CurPos, 3);
+    EXPECT_EQ(c.EqaWin[0], " 1+2==");
+    EXPECT_EQ(c.AnsWin[0], "3   ");
+    EXPECT_EQ(c.EqaWin[1], " 10/4");
+    EXPECT_EQ(c.AnsWin[1], "2.50");
+    EXPECT_EQ(c.EqaWin[2], "");
+    EXPECT_EQ(c.AnsWin[2], BlankAns());
+    EXPECT_EQ(c.TotalWin, "5.50");
+    EXPECT_TRUE(f.Io.Samples.empty());
+    EXPECT_EQ(ReadBytes(DataPath()), kExample);  // reading leaves the file alone
+}
+
+TEST_F(DataFile, LoadShowsTheTotalAsWrittenWhenItDisagreesWithTheAnswers) {
+    WriteData("5\r\n 1 \r\n1+2\r\n 3 \r\n10/4\r\n 2.5 \r\n 100 \r\n");
+    FakeCalc f;
+    Load(f);
+    EXPECT_EQ(f.C.LastRow, 1);
+    EXPECT_EQ(f.C.TotalAmt, Cents(10000));
+    EXPECT_EQ(f.C.TotalWin, "100   ");
+
+    // The next commit carries on from that total: 3 -> 4 adds one.
+    PutLine(f.C, "4");
+    RowDownSave(f.C);
+    EXPECT_EQ(f.C.TotalAmt, Cents(10100));
+    EXPECT_EQ(ReadBytes(DataPath()), "5\r\n 1 \r\n4\r\n 4 \r\n10/4\r\n 2.5 \r\n 101 \r\n");
+}
+
+TEST_F(DataFile, LoadWithoutAFileStartsAnEmptyTapeAtFivePercent) {
+    FakeCalc f;
+    Load(f);
+    EXPECT_EQ(f.C.LastRow, -1);
+    EXPECT_EQ(f.C.TaxRate, ".05");
+    EXPECT_EQ(f.C.TotalAmt, Amount{});
+    EXPECT_EQ(f.C.EqaWin[0], " ==");
+    EXPECT_EQ(f.C.AnsWin[0], BlankAns());
+    EXPECT_EQ(f.C.TotalWin, "");
+    EXPECT_FALSE(fs::exists(DataPath()));  // only a save creates it
+
+    RowDownSave(f.C);
+    EXPECT_TRUE(f.Io.Samples.empty());
+    EXPECT_EQ(ReadBytes(DataPath()), "5\r\n-1 \r\n");
+}
+
+TEST_F(DataFile, LoadWithARowCountOutOfRangeStartsAnEmptyTapeKeepingTheRate) {
+    struct {
+        const char* count;
+        bool kept;  // whether the first save keeps the file aside
+    } cases[] = {
+        {"-1 ", true},  // the lines after it are not part of an empty tape
+        {" 100 ", true}, {"-2 ", true}, {" 150 ", true}, {" 99999999999999999999 ", true},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.count);
+        fs::remove(KeptPath());
+        const std::string bytes = "12.5\r\n" + std::string(tc.count) + "\r\n1+2\r\n 3 \r\n 3 \r\n";
+        WriteData(bytes);
+        FakeCalc f;
+        Load(f);
+        EXPECT_EQ(f.C.LastRow, -1);
+        EXPECT_EQ(f.C.TaxRate, ".125");
+        EXPECT_EQ(f.C.TotalAmt, Amount{});
+        EXPECT_EQ(f.C.CurEqa, "");
+        EXPECT_EQ(f.C.EqaWin[0], " ==");
+        EXPECT_EQ(f.C.AnsWin[0], BlankAns());
+        EXPECT_EQ(f.C.EqaWin[1], "");  // the other slots keep their captions at start
+        EXPECT_EQ(f.C.AnsWin[1], "");
+        EXPECT_EQ(f.C.TotalWin, "");
+
+        ASSERT_TRUE(SaveTape(f.C));
+        EXPECT_EQ(ReadBytes(DataPath()), "12.5\r\n-1 \r\n");
+        EXPECT_EQ(fs::exists(KeptPath()), tc.kept);
+        if (tc.kept) {
+            EXPECT_EQ(ReadBytes(KeptPath()), bytes);
+        }
+    }
+}
+
+TEST_F(DataFile, LoadsAFullTapeOfAHundredRows) {
+    WriteData(NumberedFile(100));
+    FakeCalc f;
+    Load(f);
+    EXPECT_EQ(f.C.LastRow, 99);
+    EXPECT_EQ(f.C.RowEqa[99], "100");
+    EXPECT_EQ(f.C.TotalAmt, Cents(505000));
+    EXPECT_EQ(f.C.EqaWin[6], " 7");
+}
+
+// ---- Unreadable files -----------------------------------------------------------------------
+
+// A file that cannot be read completely starts the rows before the first bad one, with a total
+// of their answers' sum; it stays in place until the first save, which keeps it aside first.
+TEST_F(DataFile, UnreadableFileStartsWithTheRowsItCanTrustAndIsKept) {
+    const std::string head = "5\r\n 2 \r\n1+2\r\n 3 \r\n";  // three rows announced
+    const std::string row1 = "10/4\r\n 2.5 \r\n";
+    const std::string row2 = "7\r\n 7 \r\n";
+    const std::string total = " 99 \r\n";  // disagrees, so the sum shows where it is used
+    const std::string rows = "1+2\r\n 3 \r\n" + row1 + row2 + total;
+    struct {
+        const char* name;
+        std::string bytes;
+        const char* rate;
+        int rows;
+        std::int64_t sum_cents;
+    } cases[] = {
+        {"answer not a number", head + "10/4\r\nabc\r\n" + row2 + total, ".05", 1, 300},
+        {"answer with a plus sign", head + "10/4\r\n+2.5\r\n" + row2 + total, ".05", 1, 300},
+        {"answer with an exponent", head + "10/4\r\n2.5e0\r\n" + row2 + total, ".05", 1, 300},
+        {"answer with a comma", head + "10/4\r\n2,5\r\n" + row2 + total, ".05", 1, 300},
+        {"answer of blanks", head + "10/4\r\n   \r\n" + row2 + total, ".05", 1, 300},
+        {"answer with a fifth decimal", head + "10/4\r\n 2.50001 \r\n" + row2 + total, ".05", 1,
+         300},
+        {"answer of 10^12", head + "10/4\r\n 1000000000000 \r\n" + row2 + total, ".05", 1, 300},
+        {"answer of -10^12", head + "10/4\r\n-1000000000000 \r\n" + row2 + total, ".05", 1, 300},
+        {"ends inside a row", head + "10/4\r\n", ".05", 1, 300},
+        {"ends before the total", head + row1 + row2, ".05", 3, 1250},
+        {"total not a number", head + row1 + row2 + "total\r\n", ".05", 3, 1250},
+        {"total of 10^12", head + row1 + row2 + " 1000000000000 \r\n", ".05", 3, 1250},
+        {"equation of 21 characters", head + row1 + "10+2+3+4+5+6+7+8+9+10\r\n 64 \r\n" + total,
+         ".05", 2, 550},
+        {"empty equation line", head + "\r\n 2.5 \r\n" + row2 + total, ".05", 1, 300},
+        {"empty row with an answer", head + "0\r\n 2.5 \r\n" + row2 + total, ".05", 1, 300},
+        {"equation with a letter", head + "10/x\r\n 2.5 \r\n" + row2 + total, ".05", 1, 300},
+        {"equation with a tab", head + "10\t/4\r\n 2.5 \r\n" + row2 + total, ".05", 1, 300},
+        {"equation with a NUL", head + std::string("10\0/4\r\n", 7) + " 2.5 \r\n" + row2 + total,
+         ".05", 1, 300},
+        {"equation with bytes above 127", head + "10\xe2\x82\xac\r\n 2.5 \r\n" + row2 + total,
+         ".05", 1, 300},
+        {"equation with a CR inside", head + "10\r/4\r\n 2.5 \r\n" + row2 + total, ".05", 1, 300},
+        {"rate not a number", "five\r\n 2 \r\n" + rows, ".05", 3, 1250},
+        {"rate with an exponent", "5e0\r\n 2 \r\n" + rows, ".05", 3, 1250},
+        {"rate of 10^12 percent", "1000000000000\r\n 2 \r\n" + rows, ".05", 3, 1250},
+        {"rate line empty", "\r\n 2 \r\n" + rows, ".05", 3, 1250},
+        {"count not a number", "8\r\n two \r\n" + rows, ".08", 0, 0},
+        {"count with a point", "8\r\n 2.0 \r\n" + rows, ".08", 0, 0},
+        {"only the rate line", "8\r\n", ".08", 0, 0},
+        {"empty file", "", ".05", 0, 0},
+    };
+    const char* want_eqa[] = {"1+2", "10/4", "7"};
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        fs::remove(KeptPath());
+        WriteData(tc.bytes);
+        FakeCalc f;
+        Load(f);
+        const Calc& c = f.C;
+        EXPECT_EQ(c.TaxRate, tc.rate);
+        ASSERT_EQ(c.LastRow, tc.rows - 1);
+        for (int i = 0; i < tc.rows; ++i) EXPECT_EQ(c.RowEqa[i], want_eqa[i]) << "row " << i;
+        EXPECT_EQ(c.TotalAmt, Cents(tc.sum_cents));
+        EXPECT_EQ(c.TotalWin, tc.rows > 0 ? FormatAmount(Cents(tc.sum_cents)) : "");
+        EXPECT_EQ(c.CurRow, 0);
+        EXPECT_EQ(c.EqaWin[0], tc.rows > 0 ? " 1+2==" : " ==");
+        EXPECT_TRUE(f.Io.Samples.empty());
+        EXPECT_EQ(ReadBytes(DataPath()), tc.bytes);  // untouched until the first save
+
+        ASSERT_TRUE(SaveTape(c));
+        EXPECT_EQ(ReadBytes(KeptPath()), tc.bytes);
+        // What was saved is the trusted tape, and it reads back whole.
+        FakeCalc again;
+        Load(again);
+        EXPECT_EQ(again.C.LastRow, c.LastRow);
+        EXPECT_EQ(again.C.TotalAmt, c.TotalAmt);
+        EXPECT_EQ(again.C.TaxRate, c.TaxRate);
+        fs::remove(KeptPath());
+        ASSERT_TRUE(SaveTape(again.C));
+        EXPECT_FALSE(fs::exists(KeptPath()));
+    }
+}
+
+TEST_F(DataFile, EveryUnreadableFileIsKeptUnderItsOwnName) {
+    const std::string first = "5\r\n 0 \r\n1+\x01\r\n 3 \r\n 3 \r\n";
+    const std::string second = "5\r\n 0 \r\n";
+    WriteData(first);
+    FakeCalc f1;
+    Load(f1);
+    ASSERT_TRUE(SaveTape(f1.C));
+    WriteData(second);  // damaged again from outside
+    FakeCalc f2;
+    Load(f2);
+    ASSERT_TRUE(SaveTape(f2.C));
+    const std::string saved = ReadBytes(DataPath());
+    ASSERT_TRUE(SaveTape(f2.C));  // a whole file now: nothing more is kept as unreadable
+    EXPECT_EQ(ReadBytes(KeptPath()), first);
+    EXPECT_EQ(ReadBytes(KeptPath("-2")), second);
+    // A damaged file never becomes the previous tape; the whole one it was replaced by does.
+    EXPECT_EQ(ReadBytes(PreviousPath()), saved);
+    EXPECT_EQ(FolderNames(),
+              (std::vector<std::string>{"tallimo10.previous.txt", "tallimo10.txt",
+                                        "tallimo10.unreadable-2.txt", "tallimo10.unreadable.txt"}));
+}
+
+// ---- Round trip -----------------------------------------------------------------------------
+
+TEST_F(DataFile, SaveThenLoadGivesBackTheTape) {
+    FakeCalc f;
+    Load(f);
+    Calc& c = f.C;
+    c.TaxRate = ".125";
+    const struct {
+        const char* eqa;
+        std::int64_t count;
+    } rows[] = {
+        {"1+2", 3 * kUnit},
+        {"0", 0},                        // an empty row
+        {" 12 * 3 ", 36 * kUnit},        // blanks at both ends survive
+        {"12345678901234567890", 1234},  // twenty characters; a stored answer taken as it is
+        {"-(4.5)", -45000},
+        {"1/3", 3333},
+        {"999999999999.99", 9999999999999900},
+        {"-999999999999.99", -9999999999999900},
+        {".5", 5000},
+    };
+    Amount total;
+    int n = 0;
+    for (const auto& r : rows) {
+        c.RowEqa[n] = r.eqa;
+        c.RowAns[n] = Amount{r.count};
+        total = total + Amount{r.count};
+        ++n;
+    }
+    c.LastRow = static_cast<std::int16_t>(n - 1);
+    c.TotalAmt = total;
+    ASSERT_TRUE(SaveTape(c));
+
+    FakeCalc back;
+    Load(back);
+    EXPECT_EQ(back.C.TaxRate, ".125");
+    ASSERT_EQ(back.C.LastRow, n - 1);
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(rows[i].eqa);
+        EXPECT_EQ(back.C.RowEqa[i], rows[i].eqa);
+        EXPECT_EQ(back.C.RowAns[i], Amount{rows[i].count});
+    }
+    EXPECT_EQ(back.C.TotalAmt, total);
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"tallimo10.txt"});
+
+    // A second save of the loaded tape writes the same bytes.
+    const std::string bytes = ReadBytes(DataPath());
+    ASSERT_TRUE(SaveTape(back.C));
+    EXPECT_EQ(ReadBytes(DataPath()), bytes);
+}
+
+TEST_F(DataFile, SaveKeepsTheFilesPermissions) {
+    WriteData(kExample);
+    ASSERT_EQ(::chmod(DataPath().c_str(), 0640), 0);
+    FakeCalc f;
+    Load(f);
+    ASSERT_TRUE(SaveTape(f.C));
+    EXPECT_EQ(fs::status(DataPath()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(DataFile, FirstSaveMakesAMissingDataFolderPrivate) {
+    // An installed calculator keeps its tape in the user's state folder, which a new account
+    // does not have yet; the voice folder is named apart from it.
+    const std::string data_dir = dir_ + "/state/tallimo";
+    FakeCalc f;
+    LoadTape(f.C, data_dir, dir_ + "/voice");
+    EXPECT_EQ(f.C.DataPath, data_dir + "/tallimo10.txt");
+    EXPECT_EQ(f.C.WavDir, dir_ + "/voice/");
+    EXPECT_FALSE(fs::exists(dir_ + "/state"));  // loading writes nothing
+
+    f.C.LastRow = 0;
+    f.C.RowEqa[0] = "1+2";
+    f.C.RowAns[0] = Cents(300);
+    f.C.TotalAmt = Cents(300);
+    ASSERT_TRUE(SaveTape(f.C));
+    for (const std::string& folder : {dir_ + "/state", data_dir}) {
+        SCOPED_TRACE(folder);
+        EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    }
+    FakeCalc back;
+    LoadTape(back.C, data_dir, dir_ + "/voice");
+    EXPECT_EQ(back.C.RowEqa[0], "1+2");
+
+    // Something that is not a folder where the folder should be refuses the save.
+    WriteBytes(dir_ + "/blocked", "not a folder");
+    f.C.DataPath = dir_ + "/blocked/tallimo/tallimo10.txt";
+    EXPECT_FALSE(SaveTape(f.C));
+    EXPECT_EQ(ReadBytes(dir_ + "/blocked"), "not a folder");
+}
+
+// ---- F -------------------------------------------------------------------------------------
+
+TEST_F(DataFile, RowDownSaveOnTheEmptyNewRowSavesWithoutMovingOrSounding) {
+    WriteData(kExample);
+    FakeCalc f;
+    Load(f);
+    f.C.CurRow = 2;
+    ShowCurRow(f.C);
+    fs::remove(DataPath());
+    RowDownSave(f.C);
+    EXPECT_EQ(ReadBytes(DataPath()), kExample);
+    EXPECT_EQ(f.C.CurRow, 2);
+    EXPECT_EQ(f.C.TopRow, 0);
+    EXPECT_TRUE(f.Io.Samples.empty());
+}
+
+TEST_F(DataFile, RowDownSaveCommitsMovesDownAndSaves) {
+    struct {
+        const char* name;
+        std::string file;
+        int row, top;
+        const char* line;  // nullptr: the stored row as it is
+        int want_row, want_top;
+        std::string want_file;
+        const char* want_left;     // the slot of the row just left
+        const char* want_current;  // the slot of the new current row
+    } cases[] = {
+        {"a changed stored row", kExample, 0, 0, "4+4", 1, 0,
+         "5\r\n 1 \r\n4+4\r\n 8 \r\n10/4\r\n 2.5 \r\n 10.5 \r\n", " 4+4", " 10/4=="},
+        {"an unchanged stored row", kExample, 1, 0, nullptr, 2, 0, kExample, " 10/4", " =="},
+        {"a line on the new row", kExample, 2, 0, "6*.25", 3, 0,
+         "5\r\n 2 \r\n1+2\r\n 3 \r\n10/4\r\n 2.5 \r\n6*.25\r\n 1.5 \r\n 7 \r\n", " 6*.25", " =="},
+        {"from slot 6 the window scrolls", NumberedFile(10), 6, 0, nullptr, 7, 1, NumberedFile(10),
+         " 7", " 8=="},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        FakeCalc f;
+        LoadAt(f, tc.file, tc.row, tc.top, tc.line);
+        RowDownSave(f.C);
+        EXPECT_TRUE(f.Io.Samples.empty());
+        EXPECT_EQ(f.C.CurRow, tc.want_row);
+        EXPECT_EQ(f.C.TopRow, tc.want_top);
+        EXPECT_EQ(ReadBytes(DataPath()), tc.want_file);
+        EXPECT_EQ(f.C.EqaWin[tc.want_row - 1 - tc.want_top], tc.want_left);
+        EXPECT_EQ(f.C.EqaWin[tc.want_row - tc.want_top], tc.want_current);
+        if (tc.want_top > tc.top) {
+            EXPECT_EQ(f.C.EqaWin[0], " 2");  // scrolled by one row
+        }
+    }
+}
+
+TEST_F(DataFile, RowDownSaveRefusesWithoutSaving) {
+    struct {
+        const char* name;
+        std::string file;
+        int row, top;
+        const char* line;
+    } cases[] = {
+        {"stored row 99", NumberedFile(100), 99, 93, nullptr},
+        {"stored row 99 changed", NumberedFile(100), 99, 93, "5"},
+        {"a line on the new row 99", NumberedFile(99), 99, 93, "5"},
+        {"a line that does not evaluate", kExample, 2, 0, "1+"},
+        {"an answer that would bring the total to 10^12", kExample, 2, 0, "999999999999"},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        FakeCalc f;
+        LoadAt(f, tc.file, tc.row, tc.top, tc.line);
+        const std::int16_t last_row = f.C.LastRow;
+        const Amount total = f.C.TotalAmt;
+        RowDownSave(f.C);
+        EXPECT_EQ(f.Io.ErrSounds(), 1);
+        EXPECT_FALSE(fs::exists(DataPath()));
+        EXPECT_EQ(f.C.CurRow, tc.row);
+        EXPECT_EQ(f.C.LastRow, last_row);
+        EXPECT_EQ(f.C.TotalAmt, total);
+    }
+}
+
+// ---- Saves that fail ------------------------------------------------------------------------
+
+TEST_F(DataFile, SaveIntoAReadOnlyFolderFailsAndKeepsBothCopies) {
+    WriteData(kExample);
+    ASSERT_EQ(::chmod(DataPath().c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(dir_.c_str(), 0555), 0);
+    const int faults = ExitCodeAsNobody([&] {
+        FakeCalc f;
+        LoadTape(f.C, dir_, dir_ + "/tallimowave");
+        int found = 0;
+        if (f.C.LastRow != 1) found |= 1;
+        PutLine(f.C, "4+4");
+        RowDownSave(f.C);
+        if (f.Io.ErrSounds() != 1) found |= 2;
+        // The tape in memory holds the commit and the move.
+        if (f.C.CurRow != 1 || f.C.RowEqa[0] != "4+4" || f.C.RowAns[0] != Cents(800) ||
+            f.C.TotalAmt != Cents(1050) || f.C.LastRow != 1) {
+            found |= 4;
+        }
+        if (SaveTape(f.C)) found |= 8;
+        return found;
+    });
+    EXPECT_EQ(faults, 0) << "1 load, 2 error sample, 4 tape in memory, 8 save";
+    EXPECT_EQ(ReadBytes(DataPath()), kExample);
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"tallimo10.txt"});
+}
+
+TEST_F(DataFile, SaveOverAFolderFailsWithTheErrorSample) {
+    fs::create_directory(DataPath());
+    FakeCalc f;
+    Load(f);
+    EXPECT_EQ(f.C.LastRow, -1);  // a data file that cannot be opened reads as no file
+    EXPECT_EQ(f.C.TaxRate, ".05");
+    PutLine(f.C, "2+2");
+    RowDownSave(f.C);
+    EXPECT_EQ(f.Io.ErrSounds(), 1);
+    EXPECT_EQ(f.C.LastRow, 0);
+    EXPECT_EQ(f.C.CurRow, 1);
+    EXPECT_EQ(f.C.TotalAmt, Cents(400));
+    EXPECT_TRUE(fs::is_directory(DataPath()));
+    EXPECT_FALSE(SaveTape(f.C));
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"tallimo10.txt"});
+}
+
+TEST_F(DataFile, ADataFileThatCannotBeReadIsNeverReplaced) {
+    WriteData(kExample);
+    ASSERT_EQ(::chmod(DataPath().c_str(), 0), 0);
+    ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);  // the folder itself takes a new file
+    const int faults = ExitCodeAsNobody([&] {
+        FakeCalc f;
+        LoadTape(f.C, dir_, dir_ + "/tallimowave");
+        int found = f.C.LastRow == -1 && f.C.TaxRate == ".05" ? 0 : 1;
+        if (SaveTape(f.C)) found |= 2;
+        return found;
+    });
+    EXPECT_EQ(faults, 0) << "1 load, 2 save";
+    ::chmod(DataPath().c_str(), 0644);
+    EXPECT_EQ(ReadBytes(DataPath()), kExample);
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"tallimo10.txt"});
+}
+
+// The system calls of base (the real ones, or FAT's renames), counted; at the chosen one the
+// process dies, as if killed right there (a write then gets half of its bytes out first).
+class DyingSys : public SysCalls {
+  public:
+    explicit DyingSys(long die_at = 0, SysCalls& base = RealSysCalls())
+        : base_(base), die_at_(die_at) {}
+    long Calls = 0;
+
+    int Open(const char* p, int f, mode_t m) override { return Step(), base_.Open(p, f, m); }
+    ssize_t Read(int fd, void* b, std::size_t n) override { return Step(), base_.Read(fd, b, n); }
+    ssize_t Write(int fd, const void* b, std::size_t n) override {
+        if (++Calls == die_at_) {
+            base_.Write(fd, b, n / 2);
+            ::_exit(0);
+        }
+        return base_.Write(fd, b, n);
+    }
+    int Fstat(int fd, struct stat* st) override { return Step(), base_.Fstat(fd, st); }
+    int Lstat(const char* p, struct stat* st) override { return Step(), base_.Lstat(p, st); }
+    int Stat(const char* p, struct stat* st) override { return Step(), base_.Stat(p, st); }
+    int Access(const char* p, int how) override { return Step(), base_.Access(p, how); }
+    int Fchmod(int fd, mode_t m) override { return Step(), base_.Fchmod(fd, m); }
+    int Fsync(int fd) override { return Step(), base_.Fsync(fd); }
+    int Close(int fd) override { return Step(), base_.Close(fd); }
+    int Rename(const char* a, const char* b, unsigned f) override {
+        return Step(), base_.Rename(a, b, f);
+    }
+    int Unlink(const char* p) override { return Step(), base_.Unlink(p); }
+    int Mkdir(const char* p, mode_t m) override { return Step(), base_.Mkdir(p, m); }
+    int Flock(int fd, int op) override { return Step(), base_.Flock(fd, op); }
+    std::optional<std::string> Realpath(const char* p) override {
+        return Step(), base_.Realpath(p);
+    }
+    int ListFolder(const char* p, std::size_t cap, std::vector<std::string>& names) override {
+        return Step(), base_.ListFolder(p, cap, names);
+    }
+
+  private:
+    void Step() {
+        if (++Calls == die_at_) ::_exit(0);
+    }
+    SysCalls& base_;
+    long die_at_;
+};
+
+// A save killed at any of its system calls, also in the middle of a write, leaves the data
+// file as one whole tape, the old one or the new one; the next save works over whatever the
+// killed one left behind.
+TEST_F(DataFile, SaveKilledAtAnyMomentLeavesAWholeTape) {
+    auto full_tape = [](Calc& c, const char* eqa, std::int64_t count) {
+        c.TaxRate = ".05";
+        c.LastRow = kLastTapeRow;
+        for (int i = 0; i < kTapeRows; ++i) {
+            c.RowEqa[i] = eqa;
+            c.RowAns[i] = Amount{count};
+        }
+        c.TotalAmt = Amount{count * kTapeRows};
+    };
+    FakeCalc a, b;
+    Load(a);
+    Load(b);
+    full_tape(a.C, "12345678901234567890", 12345);
+    full_tape(b.C, "1+1", 20000);
+    ASSERT_TRUE(SaveTape(b.C));
+    const std::string tape_b = ReadBytes(DataPath());
+    ASSERT_TRUE(SaveTape(a.C));
+    const std::string tape_a = ReadBytes(DataPath());
+    ASSERT_NE(tape_a, tape_b);
+
+    // How many calls the two saves take, then a run that dies at each of them in turn.
+    DyingSys counting;
+    ASSERT_TRUE(SaveTape(b.C, counting));
+    ASSERT_TRUE(SaveTape(a.C, counting));
+    ASSERT_GT(counting.Calls, 10);
+    int saw_a = 0, saw_b = 0;
+    for (long die_at = 1; die_at <= counting.Calls; ++die_at) {
+        SCOPED_TRACE("killed at call " + std::to_string(die_at));
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            DyingSys dying(die_at);
+            SaveTape(b.C, dying);
+            SaveTape(a.C, dying);
+            ::_exit(1);  // not reached: the run dies on the way
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        const std::string now = ReadBytes(DataPath());
+        ASSERT_TRUE(now == tape_a || now == tape_b) << now.size() << " bytes";
+        (now == tape_a ? saw_a : saw_b) += 1;
+        // The next save starts from what this one left.
+        ASSERT_TRUE(SaveTape(a.C));
+    }
+    // Deaths came both before and after the first save took effect.
+    EXPECT_GT(saw_a, 0);
+    EXPECT_GT(saw_b, 0);
+    EXPECT_EQ(ReadBytes(DataPath()), tape_a);
+}
+
+// A save that keeps a damaged file aside, killed at any of its system calls, on a file system
+// with every rename and on one that refuses no-replace and exchange renames (FAT32, exFAT):
+// no kept file is ever partial, the damaged file is always whole under some name, the next
+// start finds either it or the new tape, and the next save finishes the job.
+TEST_F(DataFile, KeepingADamagedFileAsideKilledAtAnyMomentNeverLeavesAPartialCopy) {
+    const std::string small = "5\r\n 1 \r\n1+2\r\n 3 \r\n";  // ends before the total
+    std::string big = kExample;
+    big.resize(std::size_t{2} << 20, 'x');  // longer than the loader reads: moved, not copied
+    FakeSys fat;
+    fat.NoRenameFlags = true;
+    struct {
+        const char* name;
+        const std::string& damaged;
+        SysCalls& base;
+    } cases[] = {
+        {"copied", small, RealSysCalls()},
+        {"moved", big, RealSysCalls()},
+        {"copied on FAT", small, fat},
+        {"moved on FAT", big, fat},
+    };
+    FakeCalc a;
+    Load(a);
+    a.C.LastRow = 0;
+    a.C.RowEqa[0] = "7*6";
+    a.C.RowAns[0] = Cents(4200);
+    a.C.TotalAmt = Cents(4200);
+    const std::string tape_a = "5\r\n 0 \r\n7*6\r\n 42 \r\n 42 \r\n";
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        const auto fresh = [&] {
+            fs::remove_all(dir_);
+            fs::create_directory(dir_);
+            WriteData(tc.damaged);
+        };
+        fresh();
+        DyingSys counting(0, tc.base);
+        ASSERT_TRUE(SaveTape(a.C, counting));
+        ASSERT_EQ(ReadBytes(KeptPath()), tc.damaged);
+        int saw_new = 0;
+        for (long die_at = 1; die_at <= counting.Calls; ++die_at) {
+            SCOPED_TRACE("killed at call " + std::to_string(die_at));
+            fresh();
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                DyingSys dying(die_at, tc.base);
+                SaveTape(a.C, dying);
+                ::_exit(1);  // not reached: the run dies on the way
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            // Every file that holds a part of the damaged one holds all of it.
+            int whole_copies = 0;
+            for (const std::string& name : FolderNames()) {
+                // Temporary files are partial by nature; the next save removes them.
+                if (name.rfind("tallimo10.txt.saving-", 0) == 0) continue;
+                ASSERT_TRUE(name.rfind("tallimo10.unreadable", 0) == 0 ||
+                            name == "tallimo10.aside.txt" || name == "tallimo10.txt" ||
+                            name == "tallimo10.txt.lock")
+                    << name;
+                if (name == "tallimo10.txt.lock") continue;
+                const std::string bytes = ReadBytes(PathIn(dir_, name));
+                if (name == "tallimo10.txt" && bytes == tape_a) {
+                    ++saw_new;
+                    continue;
+                }
+                ASSERT_EQ(bytes.size(), tc.damaged.size()) << name;
+                ASSERT_TRUE(bytes == tc.damaged) << name;
+                ++whole_copies;
+            }
+            ASSERT_GE(whole_copies, 1);
+            // The next start reads the new tape or the damaged one's trusted rows.
+            FakeCalc next;
+            Load(next);
+            ASSERT_TRUE(next.C.RowEqa[0] == "7*6" || next.C.RowEqa[0] == "1+2");
+            ASSERT_TRUE(SaveTape(next.C));
+            ASSERT_EQ(ReadBytes(KeptPath()), tc.damaged);
+            for (const std::string& name : FolderNames()) {
+                // The previous tape, when the killed save had put the new one in place.
+                if (name == "tallimo10.previous.txt") {
+                    ASSERT_EQ(ReadBytes(PreviousPath()), tape_a);
+                    continue;
+                }
+                ASSERT_TRUE(name == "tallimo10.txt" || name.rfind("tallimo10.unreadable", 0) == 0)
+                    << name << " left after the next save";
+            }
+        }
+        EXPECT_GT(saw_new, 0);
+    }
+}
+
+// ---- Saves that fail at one step ------------------------------------------------------------
+
+// Each step of a save fails in turn, over an old file and on a first save: the old file stays
+// byte for byte (or absent), no temporary file is left, the error sample plays once and the
+// tape in memory is exactly as it was. The next save then works.
+TEST_F(DataFile, SaveThatFailsAtAnyStepLeavesTheOldFileAndTheTape) {
+    const SaveStep steps[] = {SaveStep::OpenTemp, SaveStep::Write,  SaveStep::Fsync,
+                              SaveStep::Close,    SaveStep::Rename, SaveStep::FolderFsync};
+    for (bool old_file : {true, false}) {
+        for (SaveStep step : steps) {
+            SCOPED_TRACE(std::string(StepName(step)) + (old_file ? ", old file" : ", first save"));
+            fs::remove(DataPath());
+            fs::remove(PreviousPath());
+            WriteData(kExample);
+            FakeCalc f;
+            Load(f);
+            if (!old_file) fs::remove(DataPath());
+            // A changed tape, with the editor on the empty new row: F only saves.
+            f.C.RowEqa[1] = "10/5";
+            f.C.RowAns[1] = Cents(200);
+            f.C.TotalAmt = Cents(500);
+            f.C.CurRow = 2;
+            ShowAll(f.C);
+            const State state = f.C;
+            const Labels labels = f.C;
+
+            FakeSys sys(step);
+            RowDownSave(f.C, sys);
+            EXPECT_EQ(sys.Injected, 1);
+            EXPECT_EQ(f.Io.ErrSounds(), 1);
+            EXPECT_TRUE(static_cast<const State&>(f.C) == state);
+            EXPECT_TRUE(static_cast<const Labels&>(f.C) == labels);
+            if (old_file) {
+                EXPECT_EQ(ReadBytes(DataPath()), kExample);
+                EXPECT_EQ(FolderNames(), std::vector<std::string>{"tallimo10.txt"});
+            } else {
+                EXPECT_TRUE(FolderNames().empty());
+            }
+
+            RowDownSave(f.C);
+            EXPECT_EQ(f.Io.ErrSounds(), 1);
+            EXPECT_EQ(ReadBytes(DataPath()), "5\r\n 1 \r\n1+2\r\n 3 \r\n10/5\r\n 2 \r\n 5 \r\n");
+            if (old_file) {
+                EXPECT_EQ(ReadBytes(PreviousPath()), kExample);
+                EXPECT_EQ(FolderNames(),
+                          (std::vector<std::string>{"tallimo10.previous.txt", "tallimo10.txt"}));
+            } else {
+                EXPECT_EQ(FolderNames(), std::vector<std::string>{"tallimo10.txt"});
+            }
+        }
+    }
+}
+
+// ---- Data paths that are not plain files -----------------------------------------------------
+
+// Runs body in a child with a deadline of a second, so that a start or save that blocks
+// fails the test instead of hanging it. The child's report of what it found wrong, or why it
+// did not finish.
+std::string InChildWithinASecond(const std::function<std::string()>& body) {
+    int out[2];
+    if (::pipe(out) != 0) return "no pipe";
+    const pid_t pid = ::fork();
+    if (pid < 0) return "no child";
+    if (pid == 0) {
+        ::close(out[0]);
+        const std::string found = body();
+        const ssize_t n = ::write(out[1], found.data(), found.size());
+        ::_exit(n == static_cast<ssize_t>(found.size()) ? 0 : 1);
+    }
+    ::close(out[1]);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    int status = 0;
+    pid_t done = 0;
+    while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        ::usleep(1000);
+    }
+    if (done == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        ::close(out[0]);
+        return "did not finish within a second";
+    }
+    std::string found;
+    char buf[4096];
+    ssize_t n = 0;
+    while ((n = ::read(out[0], buf, sizeof buf)) > 0)
+        found.append(buf, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) found += "child failed";
+    return found;
+}
+
+std::string Expect(bool ok, const std::string& what) { return ok ? "" : what + "\n"; }
+
+// Each data path starts and saves within a second. What is not a plain file after following
+// links reads as no file and is refused by F with the error sample, and left as it is; a
+// read-only file loads but is never replaced; through a link to a plain file the save
+// replaces that file, in its own folder.
+TEST_F(DataFile, DataPathsThatAreNotPlainFilesNeitherBlockNorGetReplaced) {
+    const std::string saved =
+        "5\r\n 2 \r\n1+2\r\n 3 \r\n10/4\r\n 2.5 \r\n6*.25\r\n 1.5 \r\n 7 \r\n";
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& dir, const std::string& data)> make;
+        bool loads_example;  // otherwise an empty tape at 5 %
+        bool saves;
+        // What must hold of the files afterwards.
+        std::function<std::string(const std::string& dir, const std::string& data)> after;
+    };
+    const auto names_in = [](const std::string& dir) {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        std::string all;
+        for (const auto& n : names) all += n + " ";
+        return all;
+    };
+    const auto only_data = [&](const std::string& dir, const std::string&) {
+        const std::string names = names_in(dir);
+        return Expect(names == "tallimo10.txt ", "folder holds " + names);
+    };
+    const Case cases[] = {
+        {"a FIFO", [](auto&, auto& data) { ::mkfifo(data.c_str(), 0644); }, false, false,
+         [&](auto& dir, auto& data) {
+             return Expect(fs::is_fifo(data), "FIFO gone") + only_data(dir, data);
+         }},
+        {"/dev/zero through a link",
+         [](auto&, auto& data) { fs::create_symlink("/dev/zero", data); }, false, false,
+         [&](auto& dir, auto& data) {
+             return Expect(fs::read_symlink(data) == "/dev/zero", "link changed") +
+                    only_data(dir, data);
+         }},
+        {"a folder", [](auto&, auto& data) { fs::create_directory(data); }, false, false,
+         [&](auto& dir, auto& data) {
+             return Expect(fs::is_directory(data), "folder gone") + only_data(dir, data);
+         }},
+        {"a link leading nowhere",
+         [](auto& dir, auto& data) { fs::create_symlink(dir + "/nowhere", data); }, false, false,
+         [&](auto& dir, auto& data) {
+             return Expect(fs::is_symlink(data), "link gone") + only_data(dir, data);
+         }},
+        {"a read-only file",
+         [](auto&, auto& data) {
+             WriteBytes(data, kExample);
+             ::chmod(data.c_str(), 0444);
+         },
+         true, false,
+         [&](auto& dir, auto& data) {
+             return Expect(ReadBytes(data) == kExample, "file changed") +
+                    Expect((fs::status(data).permissions() & fs::perms::all) ==
+                               (fs::perms::owner_read | fs::perms::group_read |
+                                fs::perms::others_read),
+                           "mode changed") +
+                    only_data(dir, data);
+         }},
+        {"a link to a plain file in another folder",
+         [](auto& dir, auto& data) {
+             fs::create_directory(dir + "/elsewhere");
+             WriteBytes(dir + "/elsewhere/tape.txt", kExample);
+             fs::create_symlink("elsewhere/tape.txt", data);
+         },
+         true, true,
+         [&](auto& dir, auto& data) {
+             const std::string names = names_in(dir + "/elsewhere");
+             return Expect(fs::is_symlink(data) && fs::read_symlink(data) == "elsewhere/tape.txt",
+                           "link replaced") +
+                    Expect(ReadBytes(dir + "/elsewhere/tape.txt") == saved, "target not saved") +
+                    Expect(ReadBytes(dir + "/elsewhere/tape.previous.txt") == kExample,
+                           "old target not kept") +
+                    Expect(names == "tape.previous.txt tape.txt ",
+                           "target's folder holds " + names) +
+                    Expect(names_in(dir) == "elsewhere tallimo10.txt ", "folder holds " + names);
+         }},
+        {"stale temporary files, one of them a FIFO",
+         [](auto&, auto& data) {
+             WriteBytes(data, kExample);
+             ::mkfifo((data + ".saving-0123456789").c_str(), 0644);
+             WriteBytes(data + ".saving", "5\r\n 1");
+         },
+         true, true,
+         [&](auto& dir, auto& data) {
+             const std::string names = names_in(dir);
+             return Expect(ReadBytes(data) == saved, "not saved") +
+                    Expect(names == "tallimo10.previous.txt tallimo10.txt ",
+                           "folder holds " + names);
+         }},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        fs::remove_all(dir_);
+        fs::create_directory(dir_);
+        tc.make(dir_, DataPath());
+        const std::string found = InChildWithinASecond([&] {
+            FakeCalc f;
+            LoadTape(f.C, dir_, dir_ + "/tallimowave");
+            std::string bad;
+            if (tc.loads_example) {
+                bad += Expect(f.C.LastRow == 1 && f.C.TotalAmt == Cents(550), "tape not loaded");
+            } else {
+                bad += Expect(f.C.LastRow == -1 && f.C.TaxRate == ".05" && f.C.EqaWin[0] == " ==",
+                              "not an empty tape");
+            }
+            bad += Expect(f.Io.Samples.empty(), "sound at start");
+            if (!tc.loads_example) return bad + Expect(!SaveTape(f.C), "saved");
+            f.C.CurRow = 2;
+            ShowAll(f.C);
+            PutLine(f.C, "6*.25");
+            RowDownSave(f.C);
+            bad += Expect(f.Io.ErrSounds() == (tc.saves ? 0 : 1), "error samples");
+            // Saved or not, the commit stays in memory.
+            bad += Expect(f.C.LastRow == 2 && f.C.CurRow == 3 && f.C.TotalAmt == Cents(700),
+                          "tape in memory");
+            return bad;
+        });
+        EXPECT_EQ(found, "");
+        EXPECT_EQ(tc.after(dir_, DataPath()), "");
+    }
+}
+
+// A save refuses a data path that is not a plain file also when F only saves.
+TEST_F(DataFile, RowDownSaveOnANonPlainPathPlaysTheErrorSample) {
+    ASSERT_EQ(::mkfifo(DataPath().c_str(), 0644), 0);
+    const std::string found = InChildWithinASecond([&] {
+        FakeCalc f;
+        LoadTape(f.C, dir_, dir_ + "/tallimowave");
+        const State before = f.C;
+        RowDownSave(f.C);
+        return Expect(f.Io.ErrSounds() == 1, "error samples") +
+               Expect(static_cast<const State&>(f.C) == before, "state changed");
+    });
+    EXPECT_EQ(found, "");
+    EXPECT_TRUE(fs::is_fifo(DataPath()));
+}
+
+// ---- Files longer than the loader reads ------------------------------------------------------
+
+// A huge file (sparse, so the test costs no disk) starts within a second and is kept aside by
+// renaming, never copied; when the save then fails it goes back under its own name.
+TEST_F(DataFile, AFileLongerThanTheLoaderReadsIsMovedAsideNotCopied) {
+    const auto make_huge = [&] {
+        WriteData(kExample);
+        fs::resize_file(DataPath(), std::uintmax_t{4} << 30);
+        struct stat st {};
+        ::stat(DataPath().c_str(), &st);
+        return st.st_ino;
+    };
+    const ino_t inode = make_huge();
+    const std::string found = InChildWithinASecond([&] {
+        FakeCalc f;
+        LoadTape(f.C, dir_, dir_ + "/tallimowave");
+        // The rows before the padding read, and the stored total is not trusted.
+        std::string bad = Expect(f.C.LastRow == 1 && f.C.TotalAmt == Cents(550), "tape");
+        FakeSys failing(SaveStep::FolderFsync);
+        bad += Expect(!SaveTape(f.C, failing), "a failing save succeeded");
+        bad += Expect(!fs::exists(KeptPath()), "kept copy left after a failed save");
+        return bad + Expect(SaveTape(f.C), "save failed");
+    });
+    EXPECT_EQ(found, "");
+    struct stat st {};
+    ASSERT_EQ(::stat(KeptPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, inode);
+    EXPECT_EQ(st.st_size, off_t{4} << 30);
+    EXPECT_EQ(ReadBytes(DataPath()), kExample);
+    EXPECT_EQ(FolderNames(),
+              (std::vector<std::string>{"tallimo10.txt", "tallimo10.unreadable.txt"}));
+}
+
+// A damaged file that cannot be kept aside is never replaced.
+TEST_F(DataFile, SaveRefusesWhenADamagedFileCannotBeKept) {
+    const std::string damaged = "5\r\n 1 \r\n1+2\r\n 3 \r\n";
+    WriteData(damaged);
+    FakeCalc f;
+    Load(f);
+    // Every kept name taken by something that is not ours to replace.
+    fs::create_directory(KeptPath());
+    for (int n = 2; n <= 1000; ++n)
+        fs::create_directory(KeptPath(("-" + std::to_string(n)).c_str()));
+    RowDownSave(f.C);
+    EXPECT_EQ(f.Io.ErrSounds(), 1);
+    EXPECT_EQ(ReadBytes(DataPath()), damaged);
+    EXPECT_TRUE(fs::is_directory(KeptPath("-1000")));
+    EXPECT_FALSE(fs::exists(KeptPath("-1001")));
+}
+
+}  // namespace
+}  // namespace tallimo

@@ -1,0 +1,300 @@
+// Tests of the sample player against ALSA devices described in a private configuration: a file
+// device that records what was played, no device at all, and a device that never answers.
+#include "platform/sample_player.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tallimo {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kVoiceDir = TALLIMO_VOICE_DIR;
+
+// Interleaved 16-bit frames, decoded as the player decodes them.
+std::vector<short> Decode(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (f == nullptr) return {};
+    std::vector<short> data(static_cast<size_t>(info.frames) * info.channels);
+    data.resize(static_cast<size_t>(sf_readf_short(f, data.data(), info.frames)) * info.channels);
+    sf_close(f);
+    return data;
+}
+
+std::vector<short> ReadRaw(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<short> data(bytes.size() / sizeof(short));
+    std::copy(bytes.begin(), bytes.begin() + data.size() * sizeof(short),
+              reinterpret_cast<char*>(data.data()));
+    return data;
+}
+
+std::vector<short> Concat(std::initializer_list<std::vector<short>> parts) {
+    std::vector<short> all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+// A test tone whose channels differ, so that swapped or dropped channels show.
+std::vector<short> Pattern(int frames, int channels) {
+    std::vector<short> data;
+    for (int i = 0; i < frames; ++i) {
+        for (int c = 0; c < channels; ++c) {
+            data.push_back(static_cast<short>(((i * 37 + c * 5003) % 20000) - 10000));
+        }
+    }
+    return data;
+}
+
+void WriteSound(const std::string& path, int format, int channels, int rate,
+                const std::vector<short>& data) {
+    SF_INFO info{};
+    info.format = format;
+    info.channels = channels;
+    info.samplerate = rate;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+    ASSERT_EQ(sf_writef_short(f, data.data(), static_cast<sf_count_t>(data.size() / channels)),
+              static_cast<sf_count_t>(data.size() / channels));
+    sf_close(f);
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Each test gets its own folder and its own ALSA configuration. Every configuration gets a
+// fresh file name, because ALSA rereads its configuration only when the file list changes.
+class Play : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string templ = (fs::temp_directory_path() / "tallimo-voice-XXXXXX").string();
+        ASSERT_NE(mkdtemp(templ.data()), nullptr);
+        dir_ = templ + "/";
+    }
+    void TearDown() override {
+        unsetenv("ALSA_CONFIG_PATH");
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    void UseConfig(const std::string& text) {
+        const std::string path = dir_ + "alsa-" + std::to_string(++configs_) + ".conf";
+        WriteText(path, text);
+        setenv("ALSA_CONFIG_PATH", path.c_str(), 1);
+    }
+
+    // A device that writes what it is given, as raw samples, to the file returned.
+    std::string UseFileDevice(const std::string& file_name = "") {
+        const std::string out =
+            dir_ + (file_name.empty() ? "out-" + std::to_string(configs_ + 1) + ".raw" : file_name);
+        UseConfig("pcm.!default { type file slave.pcm \"sink\" file \"" + out +
+                  "\" format \"raw\" }\npcm.sink { type null }\n");
+        return out;
+    }
+
+    std::string dir_;
+    int configs_ = 0;
+};
+
+TEST_F(Play, HandsTheDecodedSoundToTheDevice) {
+    struct {
+        const char* what;
+        int format;
+        int channels;
+        int rate;
+        int tolerance;  // what the file's own encoding loses of 16 bits
+    } cases[] = {
+        {"16-bit mono", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 22050, 0},
+        {"16-bit stereo", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 0},
+        {"24-bit mono", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1, 48000, 0},
+        {"float stereo", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 8000, 1},
+        {"8-bit mono", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1, 11025, 256},
+        {"extensible header", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 2, 22050, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<short> sound = Pattern(3000, c.channels);
+        const std::string wav = dir_ + "in.wav";
+        WriteSound(wav, c.format, c.channels, c.rate, sound);
+        const std::string out = UseFileDevice();
+        {
+            SamplePlayer player;
+            player.Play(wav);
+        }
+        const std::vector<short> played = ReadRaw(out);
+        ASSERT_EQ(played.size(), sound.size());
+        for (size_t i = 0; i < sound.size(); ++i) {
+            ASSERT_NEAR(played[i], sound[i], c.tolerance) << "at sample " << i;
+        }
+    }
+}
+
+TEST_F(Play, PlaysSamplesOneAfterAnotherWhole) {
+    const std::string out = UseFileDevice();
+    {
+        SamplePlayer player;
+        for (const char* name : {"3.wav", "ma.wav", "err.wav", "3.wav"}) {
+            player.Play(kVoiceDir + name);
+        }
+    }
+    const std::vector<short> three = Decode(kVoiceDir + "3.wav");
+    ASSERT_FALSE(three.empty());
+    EXPECT_EQ(ReadRaw(out),
+              Concat({three, Decode(kVoiceDir + "ma.wav"), Decode(kVoiceDir + "err.wav"), three}));
+}
+
+// The file device takes sound as fast as it is written and reports nothing queued; the caller
+// still waits about as long as the sample plays, as the window's read-back and the error sound
+// rely on. It may come back a few milliseconds early, while the end is still queued.
+TEST_F(Play, BlocksTheCallerForTheSamplesLength) {
+    struct {
+        const char* what;
+        int channels;
+        int rate;
+        int frames;
+    } cases[] = {
+        {"300 ms mono", 1, 22050, 6615},
+        {"200 ms stereo", 2, 8000, 1600},
+        {"50 ms mono, shorter than the device's buffer", 1, 44100, 2205},
+    };
+    const std::string out = UseFileDevice();
+    SamplePlayer player;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string wav = dir_ + "in.wav";
+        WriteSound(wav, SF_FORMAT_WAV | SF_FORMAT_PCM_16, c.channels, c.rate,
+                   Pattern(c.frames, c.channels));
+        const auto length = std::chrono::duration<double>(static_cast<double>(c.frames) / c.rate);
+        const auto early = std::chrono::milliseconds(15);
+        for (int i = 0; i < 2; ++i) {  // the second is written behind the first
+            const auto start = std::chrono::steady_clock::now();
+            player.Play(wav);
+            EXPECT_GE(std::chrono::steady_clock::now() - start, length - early) << "play " << i;
+        }
+    }
+}
+
+TEST_F(Play, SkipsFilesItCannotPlayAndGoesOn) {
+    const std::string good = kVoiceDir + "7.wav";
+    const std::string dir = dir_;
+    struct {
+        const char* what;
+        std::string path;
+    } cases[] = {
+        {"missing", dir + "missing.wav"},
+        {"empty", dir + "empty.wav"},
+        {"text", dir + "text.wav"},
+        {"sound that is not a WAV", dir + "sound.aiff"},
+        {"WAV without frames", dir + "silent.wav"},
+        {"cut inside the header", dir + "cut.wav"},
+        {"folder", dir + "folder.wav"},
+        {"pipe", dir + "pipe.wav"},
+    };
+    WriteText(dir + "empty.wav", "");
+    WriteText(dir + "text.wav", "1+2=3\n");
+    WriteSound(dir + "sound.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, 22050, Pattern(500, 1));
+    WriteSound(dir + "silent.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 22050, {});
+    {
+        std::ifstream in(good, std::ios::binary);
+        std::string head(30, '\0');
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+        WriteText(dir + "cut.wav", head);
+    }
+    fs::create_directory(dir + "folder.wav");
+    ASSERT_EQ(mkfifo((dir + "pipe.wav").c_str(), 0600), 0);
+
+    const std::string out = UseFileDevice();
+    {
+        SamplePlayer player;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            player.Play(c.path);
+            player.Play(good);
+        }
+    }
+    const std::vector<short> one = Decode(good);
+    std::vector<short> want;
+    for (size_t i = 0; i < std::size(cases); ++i) want.insert(want.end(), one.begin(), one.end());
+    EXPECT_EQ(ReadRaw(out), want);
+}
+
+TEST_F(Play, ReturnsWithoutADeviceAndUsesOneThatAppearsLater) {
+    struct {
+        const char* what;
+        const char* config;
+    } cases[] = {
+        {"no default device", ""},
+        {"a card that is not there", "pcm.!default { type hw card 31 }\n"},
+    };
+    const std::string good = kVoiceDir + "5.wav";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseConfig(c.config);
+        std::optional<SamplePlayer> player(std::in_place);
+        player->Play(good);
+        player->Play(kVoiceDir + "err.wav");
+        player->Play(dir_ + "missing.wav");
+        const std::string out = UseFileDevice();
+        player->Play(good);
+        player->Play(good);
+        player.reset();  // closes the device, which completes the file
+        EXPECT_EQ(ReadRaw(out), Concat({Decode(good), Decode(good)}));
+    }
+}
+
+// A file device writing into a pipe that nobody reads: opening it blocks, as a sound server
+// that accepts a connection and never answers does.
+TEST_F(Play, GivesUpOnADeviceThatDoesNotAnswerAndDropsTheSample) {
+    const std::string pipe = dir_ + "device.pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    UseFileDevice("device.pipe");
+    SamplePlayer player;
+    player.Play(kVoiceDir + "1.wav");  // returns after the sample's length and a little
+    player.Play(kVoiceDir + "2.wav");  // the worker is still stuck: returns at once
+    // Now the device answers. The sample the caller gave up on must not come out late: the
+    // read ends either with a late sample, or at the end of the file when the player gives the
+    // idle device back.
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(fcntl(reader, F_SETFL, 0), 0);
+    char byte;
+    EXPECT_EQ(read(reader, &byte, 1), 0);
+    close(reader);
+}
+
+TEST_F(Play, ProgramEndsWhileTheDeviceIsStuck) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string pipe = dir_ + "device.pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    UseFileDevice("device.pipe");
+    EXPECT_EXIT(
+        {
+            {
+                SamplePlayer player;
+                player.Play(kVoiceDir + "1.wav");
+            }
+            std::error_code ec;
+            fs::remove_all(dir_, ec);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace tallimo
