@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/fakes/fake_ports.h"
+#include "tests/support/fake_ports.h"
 #include "voice/speak.h"
 
 namespace {
