@@ -50,8 +50,8 @@ speech_db() {
 # as a run of words with no gap, so a word that is too quick runs into its neighbours and is
 # heard as another ("nine" as "point", "eight" as "six", "times" as "point"). Each rate is the
 # fastest at which the word is still understood in rows, as tools/check-voice.sh measures it:
-# "nine" needs a clear 200, while the short words and the operators, which nothing else
-# sounds like, stand 300 or more.
+# "nine" needs a clear 200 and "times" 220, while "one", "three" and the operators other than
+# "times", which nothing else sounds like, stand 320.
 words=(
     "0:300:zero" "1:320:one" "2:240:two" "3:320:three" "4:300:four" "5:270:five"
     "6:300:six" "7:300:seven" "8:240:eight" "9:200:nine"
