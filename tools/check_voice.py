@@ -154,8 +154,10 @@ def align(ref, hyp):
 
 
 def measure(voice_dir, rows, pool):
+    """What the recogniser heard of the rows spoken by the set in voice_dir, word by word."""
     samples = {name: read_wav(os.path.join(voice_dir, name))
                for name in list(WORDS) + ["ma.wav"]}
+    longest = max((len(data), name) for name, data in samples.items())
     jobs, refs, seconds = [], [], 0.0
     for index, row in enumerate(rows):
         names = [sample_of(row, p) for p in range(len(row))] + ["ma.wav"]
@@ -165,6 +167,7 @@ def measure(voice_dir, rows, pool):
         jobs.append((index, raw, 1000 + index))
     heard = dict(pool.map(decode, jobs))
     result = {"words": 0, "errors": 0, "exact": 0, "seconds": seconds / len(rows),
+              "longest": "%s %.0f ms" % (longest[1], 1000.0 * longest[0] / 2 / RATE),
               "said": {w: 0 for w in ORDER}, "right": {w: 0 for w in ORDER}, "confused": {}}
     for index, ref in enumerate(refs):
         pairs = align(ref, heard[index])
@@ -184,7 +187,7 @@ def measure(voice_dir, rows, pool):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--rows", type=int, default=200)
+    parser.add_argument("--rows", type=int, default=400)
     parser.add_argument("--seed", type=int, default=18)
     parser.add_argument("--jobs", type=int, default=8)
     parser.add_argument("sets", nargs="+", metavar="LABEL=VOICE_DIR")
@@ -207,6 +210,7 @@ def main():
         ("word error rate", lambda r: "%.2f %%" % (100.0 * r["errors"] / r["words"])),
         ("rows heard right", lambda r: "%.1f %%" % (100.0 * r["exact"] / len(rows))),
         ("seconds a row", lambda r: "%.3f s" % r["seconds"]),
+        ("longest sample", lambda r: r["longest"]),
     ]
     for name, show in lines:
         print("%-16s" % name + "".join("%*s" % (width, show(r)) for _, r in results))
