@@ -15,6 +15,8 @@
 #include <random>
 #include <thread>
 
+#include "core/text.h"
+
 namespace tallimo {
 
 int SysCalls::Open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
@@ -325,7 +327,7 @@ void RemoveStaleTemps(const std::string& path, SysCalls& sys) {
     for (const std::string& name : names) {
         if (name.compare(0, prefix.size(), prefix) != 0) continue;
         if (name.size() > prefix.size() && name[prefix.size()] != '-') continue;
-        const std::string stale = folder + "/" + name;
+        const std::string stale = PathIn(folder, name);
         struct stat st {};
         // A folder under that name is not ours to empty.
         if (sys.Lstat(stale.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) sys.Unlink(stale.c_str());
