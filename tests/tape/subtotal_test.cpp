@@ -5,78 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <map>
-
+#include "tests/support/inputs.h"
 #include "tests/tape/tape_fixture.h"
-#include "ui/dispatch.h"
 
 namespace tallimo::tapetest {
 namespace {
 
-// Named inputs of the window; any other step is typed character by character.
-void Keys(Calc& c, const std::vector<std::string>& steps) {
-    using In = std::function<void(Calc&)>;
-    auto key = [](int code) -> In { return [code](Calc& k) { KeyDown(k, code); }; };
-    auto typed = [](int ch) -> In { return [ch](Calc& k) { KeyPress(k, ch); }; };
-    auto button = [](Button b) -> In { return [b](Calc& k) { Click(k, b); }; };
-    auto label = [](Label l, int slot) -> In {
-        return [l, slot](Calc& k) { MouseUp(k, l, slot); };
-    };
-    static const std::map<std::string, In> inputs = {
-        {"Enter", typed('\r')},
-        {"=", typed('=')},
-        {"Down", key(vk::Down)},
-        {"Dn", button(Button::Down)},
-        {"Up", key(vk::Up)},
-        {"BtnUp", button(Button::Up)},
-        {"Home", key(vk::Home)},
-        {"End", key(vk::End)},
-        {"PgUp", key(vk::PageUp)},
-        {"PgDn", key(vk::PageDown)},
-        {"Ins", key(vk::Insert)},
-        {"Del", key(vk::Delete)},
-        {"Left", key(vk::Left)},
-        {"Right", key(vk::Right)},
-        {"Back", typed('\b')},
-        {"T", typed('T')},
-        {"t", typed('t')},
-        {"C", typed('C')},
-        {"c", typed('c')},
-        {"F", typed('F')},
-        {"X", typed('X')},
-        {"z", typed('z')},
-        {"%", typed('%')},
-        {"Word", label(Label::TotalWin0, 0)},
-        {"EqaWin", label(Label::EqaWin, 0)},
-        {"AnsWin", label(Label::AnsWin, 3)},
-        {"TotalWin", label(Label::TotalWin, 0)},
-        {"Clr", button(Button::Ac)},
-        {"Tax", button(Button::Tax)},
-        {"Rec", button(Button::Rec)},
-        {"BtnEnd", button(Button::Home)},
-        {"BtnIns", button(Button::Ins)},
-        {"Seven", [](Calc& k) { Click(k, Button::Num, '7'); }},
-        {"Plus", [](Calc& k) { Click(k, Button::Op, '+'); }},
-    };
-    for (const std::string& step : steps) {
-        if (auto in = inputs.find(step); in != inputs.end()) {
-            in->second(c);
-            continue;
-        }
-        for (char ch : step) KeyPress(c, ch);
-    }
-}
-
 const std::string kSub = "Subtotal      ";
 const std::string kOut = "TOTAL         ";
-
-// Stored answers whose total is in range while the run of the last two is not.
-const std::vector<Row> kWide = {
-    {"-900000000000", -90000000000000},
-    {"900000000000", 90000000000000},
-    {"900000000000", 90000000000000},
-};
 
 TEST(ToggleTotal, RunGrowsAndShrinksWithTheMoves) {
     const Scenario cases[] = {
