@@ -5,7 +5,7 @@
 #include <cstring>
 #include <ostream>
 
-#include "app/listing.h"
+#include "listing/listing.h"
 #include "store/datafile.h"
 
 namespace tallimo {
@@ -36,20 +36,18 @@ TapeView ViewOf(const LoadedTape& t) {
 // The tape the calculator would start with, and a note on err when that is not all the file.
 TapeView SavedTape(const Placement& placement, std::ostream& err) {
     const std::string path = DataPathOf(placement);
-    const std::optional<LoadedTape> loaded = ReadTapeFile(path);
-    if (!loaded) {
-        // Only a missing file is the ordinary empty tape; a look at the path tells which.
-        if (ReadPlainFile(path, 0, RealSysCalls()).Status != FileStatus::Missing) {
-            err << "tallimo: " << path << " is not a plain file that can be read; "
-                << "showing an empty tape\n";
-        }
-        return ViewOf(LoadedTape{});
+    const TapeFileRead read = ReadTapeFile(path);
+    if (read.Status == FileStatus::Missing) return ViewOf(read.Tape);
+    if (read.Status != FileStatus::Read) {
+        err << "tallimo: " << path << " is not a plain file that can be read; "
+            << "showing an empty tape\n";
+        return ViewOf(read.Tape);
     }
-    if (!loaded->Whole) {
+    if (!read.Tape.Whole) {
         err << "tallimo: " << path << " could not be read completely; showing the rows "
             << "before the damage\n";
     }
-    return ViewOf(*loaded);
+    return ViewOf(read.Tape);
 }
 
 int Written(std::ostream& out, std::ostream& err) {

@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "core/alphabet.h"
+#include "dispatch/dispatch.h"
 #include "tape/commit.h"
-#include "ui/dispatch.h"
 
 namespace tallimo {
 

@@ -11,21 +11,9 @@
 #include <vector>
 
 #include "core/state.h"
+#include "platform/counting_ports.h"
 
 namespace tallimo {
-
-// No window and no sound device: the ports only count what the calculator asked for, so that
-// a refusal shows as an error sample or a beep that should not have come.
-class CountingPorts final : public Ports {
-  public:
-    void PlaySample(const std::string&) override { ++Samples; }
-    void Beep() override { ++Beeps; }
-    void PumpEvents() override {}
-    void SetClipboard(const std::string&) override {}
-
-    int Samples = 0;
-    int Beeps = 0;
-};
 
 // Types lines through the window's own character dispatch and commits them, all on one
 // calculator: each line resets only what typing into a fresh tape would leave different.

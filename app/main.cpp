@@ -9,7 +9,7 @@
 #include "app/command_line.h"
 #include "app/eval_lines.h"
 #include "app/placement.h"
-#include "ui/listing_pdf.h"
+#include "listing/listing_pdf.h"
 #include "ui/window.h"
 
 namespace {

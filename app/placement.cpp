@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "store/datafile.h"
+#include "voice/speak.h"
 
 namespace tallimo {
 

@@ -1,15 +1,11 @@
-// The data file's operations: reading it at start, saving it on F, and keeping a file that
-// does not read whole so that no save destroys it.
+// The data file as a file: reading it within the bound, and saving new bytes over it while
+// keeping an old file that does not read whole, so that no save destroys it.
 #include "store/datafile.h"
 
 #include <unistd.h>
 
-#include <cassert>
 #include <filesystem>
-#include <utility>
-
-#include "core/amount.h"
-#include "tape/commit.h"
+#include <optional>
 
 namespace tallimo {
 
@@ -53,53 +49,20 @@ bool MayReplace(const FileRead& old, SysCalls& sys) {
 
 }  // namespace
 
-std::optional<LoadedTape> ReadTapeFile(const std::string& path, SysCalls& sys) {
+TapeFileRead ReadTapeFile(const std::string& path, SysCalls& sys) {
     // One byte past the bound tells a file that is too long from one that just fits.
     const FileRead file = ReadPlainFile(path, kMaxTapeBytes + 1, sys);
-    if (file.Status != FileStatus::Read) return std::nullopt;
-    return ParseTape(file.Bytes);
+    if (file.Status != FileStatus::Read) return {file.Status, LoadedTape{}};
+    return {file.Status, ParseTape(file.Bytes)};
 }
 
-void StartTape(Calc& c, const LoadedTape& tape) {
-    // The window is drawn from the start state: row 0 in slot 0.
-    assert(c.CurRow == 0 && c.TopRow == 0 && c.TotalAmt == Amount{});
-    c.TaxRate = tape.TaxRate;
-    c.LastRow = tape.LastRow;
-    for (int i = 0; i <= tape.LastRow; ++i) {
-        c.RowEqa[i] = tape.RowEqa[i];
-        c.RowAns[i] = tape.RowAns[i];
-    }
-    if (tape.LastRow < 0) {
-        // An empty tape: only slot 0 is drawn, and the total label keeps its empty caption.
-        ShowCurRow(c);
-        return;
-    }
-    c.TotalAmt = tape.TotalAmt;
-    ShowAll(c);
-    c.TotalWin = FormatAmount(c.TotalAmt);
-}
-
-void LoadTape(Calc& c, const std::string& program_dir) {
-    LoadTape(c, program_dir, program_dir + "/" + kVoiceFolderName);
-}
-
-void LoadTape(Calc& c, const std::string& data_dir, const std::string& wav_dir) {
-    c.WavDir = wav_dir + "/";
-    c.DataPath = data_dir + "/" + kDataFileName;
-    StartTape(c, ReadTapeFile(c.DataPath).value_or(LoadedTape{}));
-}
-
-bool SaveTape(const Calc& c) { return SaveTape(c, RealSysCalls()); }
-
-bool SaveTape(const Calc& c, SysCalls& sys) {
-    const auto bytes = TapeBytes(c);
-    if (!bytes) return false;
-    const FileRead old = ReadPlainFile(c.DataPath, kMaxTapeBytes + 1, sys);
+bool SaveTapeFile(const std::string& path, std::string_view bytes, SysCalls& sys) {
+    const FileRead old = ReadPlainFile(path, kMaxTapeBytes + 1, sys);
     switch (old.Status) {
         case FileStatus::Missing:
             // The user's state folder may not exist before the first save.
             return MakeFolders(FolderOf(old.Path), sys) &&
-                   ReplaceFile(old.Path, *bytes, std::nullopt, sys);
+                   ReplaceFile(old.Path, bytes, std::nullopt, sys);
         case FileStatus::NotPlain:
         case FileStatus::Unreadable:
             return false;
@@ -107,7 +70,7 @@ bool SaveTape(const Calc& c, SysCalls& sys) {
             break;
     }
     if (!MayReplace(old, sys)) return false;
-    if (ParseTape(old.Bytes).Whole) return ReplaceFile(old.Path, *bytes, old.Mode, sys);
+    if (ParseTape(old.Bytes).Whole) return ReplaceFile(old.Path, bytes, old.Mode, sys);
 
     if (old.Bytes.size() <= kMaxTapeBytes) {
         // What was read is the whole file: the copy needs no second look at it.
@@ -115,34 +78,15 @@ bool SaveTape(const Calc& c, SysCalls& sys) {
             return CreateNewFile(kept, old.Bytes, sys);
         };
         if (!KeepUnderFreeName(old.Path, copy)) return false;
-        return ReplaceFile(old.Path, *bytes, old.Mode, sys);
+        return ReplaceFile(old.Path, bytes, old.Mode, sys);
     }
     // Too long to copy within the bound: moved aside instead, and back when the save fails.
     const auto move = [&](const std::string& kept) { return MoveToNewName(old.Path, kept, sys); };
     const auto kept = KeepUnderFreeName(old.Path, move);
     if (!kept) return false;
-    if (ReplaceFile(old.Path, *bytes, old.Mode, sys)) return true;
+    if (ReplaceFile(old.Path, bytes, old.Mode, sys)) return true;
     MoveToNewName(*kept, old.Path, sys);
     return false;
-}
-
-void RowDownSave(Calc& c) { RowDownSave(c, RealSysCalls()); }
-
-void RowDownSave(Calc& c, SysCalls& sys) {
-    // The bindings refuse F during a read-back and in subtotal mode.
-    assert(c.Reading == kOff && c.SubMode == kOff);
-    if (c.CurRow > c.LastRow && c.LineIsEmpty()) {
-        if (!SaveTape(c, sys)) ErrSound(c);
-        return;
-    }
-    // Enter's commit and move; it refuses row 99 and a failed commit with the error sample.
-    // Saving after its redraw of the current row writes the same file, since drawing changes
-    // no row.
-    const std::int16_t row = c.CurRow;
-    RowDown(c);
-    if (c.CurRow == row) return;
-    // A failed save keeps the tape in memory as it is; the user can press F again.
-    if (!SaveTape(c, sys)) ErrSound(c);
 }
 
 }  // namespace tallimo

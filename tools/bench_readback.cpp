@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "core/state.h"
-#include "ui/dispatch.h"
-#include "ui/sample_player.h"
+#include "dispatch/dispatch.h"
+#include "platform/sample_player.h"
 
 namespace tallimo {
 namespace {
@@ -138,7 +138,7 @@ int PlayReadBack(const std::string& voice_dir, std::ostream& log) {
     // An empty folder as the program's: no data file, so the tape starts empty.
     std::string folder = (std::filesystem::temp_directory_path() / "tallimo-bench-XXXXXX").string();
     if (mkdtemp(folder.data()) == nullptr) CannotMeasure("no temporary folder");
-    StartUp(c, folder);
+    StartUp(c, folder, voice_dir);
     std::filesystem::remove_all(folder);
     c.WavDir = voice_dir;
     for (const char* row : kTape) {

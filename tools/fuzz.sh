@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 cc=$(command -v clang-14 || command -v clang)
 cxx=$(command -v clang++-14 || command -v clang++)
 CC="$cc" CXX="$cxx" cmake -S . -B build-fuzz -G Ninja -DTALLIMO_FUZZ=ON \
-    -DTALLIMO_BUILD_GUI=OFF -DTALLIMO_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTALLIMO_BUILD_GUI=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
 cmake --build build-fuzz --target fuzz_load
 # New inputs go to a scratch folder, so the committed corpus stays as it is; a crashing input
@@ -15,4 +15,4 @@ cmake --build build-fuzz --target fuzz_load
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 build-fuzz/bin/fuzz_load -max_total_time="${FUZZ_SECONDS:-25}" -max_len=8192 -timeout=10 \
-    -print_final_stats=1 -artifact_prefix=build-fuzz/ "$scratch" tests/store/fuzz/corpus
+    -print_final_stats=1 -artifact_prefix=build-fuzz/ "$scratch" tests/fuzz/corpus

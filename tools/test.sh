@@ -4,7 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh --tests
-cmake -S . -B build -G Ninja
+# CI treats every compiler warning as an error; a user's build only shows them.
+werror=OFF
+[ "${CI:-}" = true ] && werror=ON
+cmake -S . -B build -G Ninja -DTALLIMO_WERROR="$werror"
 cmake --build build -j"$(nproc)"
 bash tools/check-format.sh
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j"$(nproc)"

@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "announce/words.h"
-#include "store/datafile.h"
+#include "platform/desktop_ports.h"
 #include "ui/announcer.h"
 #include "ui/contrast.h"
-#include "ui/desktop_ports.h"
 #include "ui/fixed_face.h"
 #include "ui/icon.h"
+#include "voice/speak.h"
 
 namespace tallimo {
 

@@ -10,7 +10,7 @@
 
 #include "announce/words.h"
 #include "core/state.h"
-#include "ui/dispatch.h"
+#include "dispatch/dispatch.h"
 
 class QLabel;
 class QPushButton;

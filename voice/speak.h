@@ -8,6 +8,9 @@
 
 namespace tallimo {
 
+// The voice folder's name, beside the program or in the installed data folder.
+inline constexpr const char* kVoiceFolderName = "tallimowave";
+
 // Plays one sample per character of text ("-" as the sign after an operator or "(" or at the
 // start, else as the subtraction) and then the pause "ma.wav". Lets window events run after
 // every sample and returns at once, without the pause, when StopReq is on after a sample.

@@ -7,9 +7,9 @@
 #include <filesystem>
 
 #include "tape/commit.h"
-#include "tests/store/folder_fixture.h"
+#include "tests/support/folder_fixture.h"
 #include "tests/support/inputs.h"
-#include "tests/tape/tape_fixture.h"
+#include "tests/support/tape_fixture.h"
 
 namespace tallimo::tapetest {
 namespace {

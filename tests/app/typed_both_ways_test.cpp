@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "app/eval_lines.h"
-#include "tests/fakes/fake_ports.h"
-#include "ui/dispatch.h"
+#include "dispatch/dispatch.h"
+#include "tests/support/fake_ports.h"
+#include "voice/speak.h"
 
 namespace tallimo {
 namespace {
@@ -49,7 +50,7 @@ std::string TypedText(std::string_view line) {
 // A fresh window started in an empty folder, so that it has an empty tape.
 WindowOutcome TypeInWindow(std::string_view line, const std::string& empty_dir) {
     FakeCalc f;
-    StartUp(f.C, empty_dir);
+    StartUp(f.C, empty_dir, empty_dir + "/" + kVoiceFolderName);
     for (char ch : line) KeyPress(f.C, static_cast<unsigned char>(ch));
     const std::string want = TypedText(line);
     WindowOutcome out;

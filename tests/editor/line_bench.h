@@ -12,7 +12,7 @@
 #include "core/state.h"
 #include "editor/derived.h"
 #include "editor/editor.h"
-#include "tests/fakes/fake_ports.h"
+#include "tests/support/fake_ports.h"
 #include "tests/support/invariants.h"
 
 namespace tallimo::test {

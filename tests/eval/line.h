@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/state.h"
-#include "tests/fakes/fake_ports.h"
+#include "tests/support/fake_ports.h"
 
 namespace tallimo {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tests/store/folder_fixture.h"
+#include "tests/support/folder_fixture.h"
 
 namespace tallimo {
 namespace {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/store/fake_sys.h"
-#include "tests/store/folder_fixture.h"
+#include "tests/support/fake_sys.h"
+#include "tests/support/folder_fixture.h"
 
 namespace tallimo {
 namespace {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <map>
 
-#include "ui/dispatch.h"
+#include "dispatch/dispatch.h"
 
 namespace tallimo {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/tape/tape_fixture.h"
+#include "tests/support/tape_fixture.h"
 
 namespace tallimo::tapetest {
 namespace {

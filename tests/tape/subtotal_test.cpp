@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/inputs.h"
-#include "tests/tape/tape_fixture.h"
+#include "tests/support/tape_fixture.h"
 
 namespace tallimo::tapetest {
 namespace {

@@ -7,8 +7,8 @@
 #include <QtTest>
 #include <memory>
 
-#include "tests/fakes/fake_ports.h"
-#include "ui/desktop_ports.h"
+#include "platform/desktop_ports.h"
+#include "tests/support/fake_ports.h"
 #include "ui/window.h"
 
 using tallimo::DesktopPorts;

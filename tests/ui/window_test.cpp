@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "tests/fakes/fake_ports.h"
+#include "tests/support/fake_ports.h"
 #include "tests/ui/shown_window.h"
 
 using tallimo::FakePorts;

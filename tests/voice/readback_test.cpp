@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "dispatch/dispatch.h"
 #include "tape/commit.h"
-#include "tests/fakes/fake_ports.h"
+#include "tests/support/fake_ports.h"
 #include "tests/support/invariants.h"
-#include "tests/tape/tape_fixture.h"
-#include "ui/dispatch.h"
+#include "tests/support/tape_fixture.h"
 #include "voice/speak.h"
 
 namespace tallimo {

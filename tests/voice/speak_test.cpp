@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/fakes/fake_ports.h"
+#include "tests/support/fake_ports.h"
 
 namespace tallimo {
 namespace {

@@ -1,5 +1,5 @@
 // The saved tape printed as a paper-tape listing and exported as CSV.
-#include "app/listing.h"
+#include "listing/listing.h"
 
 #include <gtest/gtest.h>
 

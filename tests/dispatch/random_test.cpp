@@ -13,9 +13,9 @@
 #include <string>
 
 #include "core/amount.h"
+#include "dispatch/dispatch.h"
 #include "tests/support/invariants.h"
-#include "tests/tape/tape_fixture.h"
-#include "ui/dispatch.h"
+#include "tests/support/tape_fixture.h"
 
 namespace tallimo::tapetest {
 namespace {

@@ -21,8 +21,6 @@ inline constexpr int PageUp = 33, PageDown = 34, End = 35, Home = 36, Left = 37,
 }
 
 // Start-up: loads the tape from the program's folder, then lets pending events run once.
-void StartUp(Calc& c, const std::string& program_dir);
-// The same with the data file's folder and the voice folder named apart.
 void StartUp(Calc& c, const std::string& data_dir, const std::string& wav_dir);
 
 // Key-down dispatch (shift state ignored). Every key is swallowed by the caller.
@@ -32,10 +30,11 @@ void KeyDown(Calc& c, int code);
 void KeyPress(Calc& c, int ch);
 
 // A button click, after the window has moved the focus to the focus holder; index is the
-// member's character code for Num and Op, ignored otherwise.
+// member's character code for Num and Op (a code no member has does nothing), ignored otherwise.
 void Click(Calc& c, Button b, int index = 0);
 
-// A mouse release of any button on a label; slot is 0..6 for EqaWin and AnsWin.
+// A mouse release of any button on a label; slot is 0..6 for EqaWin and AnsWin (any other
+// does nothing), ignored otherwise.
 void MouseUp(Calc& c, Label l, int slot = 0);
 
 }  // namespace tallimo

@@ -1,5 +1,5 @@
 // Writing a tape as a paper-tape listing and as CSV.
-#include "app/listing.h"
+#include "listing/listing.h"
 
 namespace tallimo {
 

@@ -1,6 +1,6 @@
 // The sample player: decodes a WAV file with libsndfile and plays it on ALSA's default device
 // from one worker thread, so that a sound server that never answers cannot hold the window.
-#include "ui/sample_player.h"
+#include "platform/sample_player.h"
 
 #include <alsa/asoundlib.h>
 #include <fcntl.h>

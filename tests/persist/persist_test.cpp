@@ -1,6 +1,6 @@
 // The data file's operations: loading and drawing, keeping files that do not read whole, F,
 // data paths that are not plain files, and saves that fail at any step or are cut short.
-#include "store/datafile.h"
+#include "persist/persist.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "tape/commit.h"
-#include "tests/fakes/fake_ports.h"
-#include "tests/store/fake_sys.h"
-#include "tests/store/folder_fixture.h"
+#include "tests/support/fake_ports.h"
+#include "tests/support/fake_sys.h"
+#include "tests/support/folder_fixture.h"
 
 namespace tallimo {
 namespace {
@@ -43,7 +43,7 @@ class DataFile : public FolderTest {
     void WriteData(const std::string& bytes) const { WriteBytes(DataPath(), bytes); }
 
     // Loads the folder's data file into a fresh calculator.
-    void Load(FakeCalc& f) const { LoadTape(f.C, dir_); }
+    void Load(FakeCalc& f) const { LoadTape(f.C, dir_, dir_ + "/tallimowave"); }
 
     // Loads file, puts the editor on row (with top in slot 0) holding line, or the stored row
     // when line is null, and removes the file so that only a save brings it back.
@@ -485,7 +485,7 @@ TEST_F(DataFile, SaveIntoAReadOnlyFolderFailsAndKeepsBothCopies) {
     ASSERT_EQ(::chmod(dir_.c_str(), 0555), 0);
     const int faults = ExitCodeAsNobody([&] {
         FakeCalc f;
-        LoadTape(f.C, dir_);
+        LoadTape(f.C, dir_, dir_ + "/tallimowave");
         int found = 0;
         if (f.C.LastRow != 1) found |= 1;
         SetLine(f.C, "4+4");
@@ -527,7 +527,7 @@ TEST_F(DataFile, ADataFileThatCannotBeReadIsNeverReplaced) {
     ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);  // the folder itself takes a new file
     const int faults = ExitCodeAsNobody([&] {
         FakeCalc f;
-        LoadTape(f.C, dir_);
+        LoadTape(f.C, dir_, dir_ + "/tallimowave");
         int found = f.C.LastRow == -1 && f.C.TaxRate == ".05" ? 0 : 1;
         if (SaveTape(f.C)) found |= 2;
         return found;
@@ -808,7 +808,7 @@ TEST_F(DataFile, DataPathsThatAreNotPlainFilesNeitherBlockNorGetReplaced) {
         tc.make(dir_, DataPath());
         const std::string found = InChildWithinASecond([&] {
             FakeCalc f;
-            LoadTape(f.C, dir_);
+            LoadTape(f.C, dir_, dir_ + "/tallimowave");
             std::string bad;
             if (tc.loads_example) {
                 bad += Expect(f.C.LastRow == 1 && f.C.TotalAmt == Cents(550), "tape not loaded");
@@ -838,7 +838,7 @@ TEST_F(DataFile, RowDownSaveOnANonPlainPathPlaysTheErrorSample) {
     ASSERT_EQ(::mkfifo(DataPath().c_str(), 0644), 0);
     const std::string found = InChildWithinASecond([&] {
         FakeCalc f;
-        LoadTape(f.C, dir_);
+        LoadTape(f.C, dir_, dir_ + "/tallimowave");
         const State before = f.C;
         RowDownSave(f.C);
         return Expect(f.Io.ErrSounds() == 1, "error samples") +
@@ -863,7 +863,7 @@ TEST_F(DataFile, AFileLongerThanTheLoaderReadsIsMovedAsideNotCopied) {
     const ino_t inode = make_huge();
     const std::string found = InChildWithinASecond([&] {
         FakeCalc f;
-        LoadTape(f.C, dir_);
+        LoadTape(f.C, dir_, dir_ + "/tallimowave");
         // The rows before the padding read, and the stored total is not trusted.
         std::string bad = Expect(f.C.LastRow == 1 && f.C.TotalAmt == Cents(550), "tape");
         FakeSys failing(SaveStep::FolderFsync);

@@ -1,5 +1,5 @@
 // Recording of sounds and scripted event pumping for the tests.
-#include "tests/fakes/fake_ports.h"
+#include "tests/support/fake_ports.h"
 
 #include <algorithm>
 

@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "core/amount.h"
-#include "store/datafile.h"
+#include "persist/persist.h"
 #include "store/format.h"
-#include "tests/fakes/fake_ports.h"
+#include "tests/support/fake_ports.h"
 #include "tests/support/invariants.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Rendering the listing with Qt's PDF engine into memory, so that the caller writes the file
 // itself and learns of every failed write.
-#include "ui/listing_pdf.h"
+#include "listing/listing_pdf.h"
 
 #include <QBuffer>
 #include <QFont>

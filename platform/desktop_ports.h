@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/state.h"
-#include "ui/sample_player.h"
+#include "platform/sample_player.h"
 
 namespace tallimo {
 

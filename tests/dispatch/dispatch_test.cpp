@@ -1,6 +1,6 @@
 // The dispatch of keys, characters, buttons and label releases: which operation each input
 // reaches, and what the guards on Reading and SubMode let through.
-#include "ui/dispatch.h"
+#include "dispatch/dispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 
 #include "editor/derived.h"
 #include "editor/editor.h"
-#include "store/datafile.h"
+#include "persist/persist.h"
 #include "tape/commit.h"
 #include "tape/navigate.h"
 #include "tape/rows.h"
 #include "tape/subtotal.h"
 #include "tape/tax.h"
-#include "tests/fakes/fake_ports.h"
+#include "tests/support/fake_ports.h"
 #include "tests/support/line.h"
 
 namespace tallimo {
@@ -102,8 +102,8 @@ const Bound kBound[] = {
     {"char %", [](Calc& c) { KeyPress(c, '%'); }, PutPercent, Kind::Plain},
     {"char Enter", [](Calc& c) { KeyPress(c, 13); }, RowDown, Kind::Stop},
     {"char =", [](Calc& c) { KeyPress(c, '='); }, RowDown, Kind::Stop},
-    {"char F", [](Calc& c) { KeyPress(c, 'F'); }, RowDownSave, Kind::Save},
-    {"char f", [](Calc& c) { KeyPress(c, 'f'); }, RowDownSave, Kind::Save},
+    {"char F", [](Calc& c) { KeyPress(c, 'F'); }, [](Calc& c) { RowDownSave(c); }, Kind::Save},
+    {"char f", [](Calc& c) { KeyPress(c, 'f'); }, [](Calc& c) { RowDownSave(c); }, Kind::Save},
     {"key Left", [](Calc& c) { KeyDown(c, vk::Left); }, CursorLeft, Kind::Plain},
     {"key Right", [](Calc& c) { KeyDown(c, vk::Right); }, CursorRight, Kind::Plain},
     {"key Down", [](Calc& c) { KeyDown(c, vk::Down); }, RowDown, Kind::Stop},
@@ -138,7 +138,7 @@ const Bound kBound[] = {
     {"BtnIns", [](Calc& c) { Click(c, Button::Ins); }, InsertKey, Kind::Plain},
     {"BtnDel", [](Calc& c) { Click(c, Button::Del); }, DeleteKey, Kind::Plain},
     {"BtnHome", [](Calc& c) { Click(c, Button::Home); }, GoHome, Kind::Plain},
-    {"BtnRec", [](Calc& c) { Click(c, Button::Rec); }, RowDownSave, Kind::Save},
+    {"BtnRec", [](Calc& c) { Click(c, Button::Rec); }, [](Calc& c) { RowDownSave(c); }, Kind::Save},
     {"BtnLeft", [](Calc& c) { Click(c, Button::Left); }, CursorLeft, Kind::Plain},
     {"BtnRight", [](Calc& c) { Click(c, Button::Right); }, CursorRight, Kind::Plain},
     {"BtnUp", [](Calc& c) { Click(c, Button::Up); }, RowUp, Kind::InMode},
@@ -233,6 +233,15 @@ TEST(Dispatch, UnboundInputsChangeNothing) {
         {"key 7", [](Calc& c) { KeyDown(c, '7'); }},
         {"key Shift", [](Calc& c) { KeyDown(c, 16); }},
         {"key numpad plus", [](Calc& c) { KeyDown(c, 107); }},
+        // Members that the window's arrays do not have.
+        {"BtnNum x", [](Calc& c) { Click(c, Button::Num, 'x'); }},
+        {"BtnNum +", [](Calc& c) { Click(c, Button::Num, '+'); }},
+        {"BtnOp (", [](Calc& c) { Click(c, Button::Op, '('); }},
+        {"BtnOp 7", [](Calc& c) { Click(c, Button::Op, '7'); }},
+        {"EqaWin 7", [](Calc& c) { MouseUp(c, Label::EqaWin, kSlots); }},
+        {"EqaWin -1", [](Calc& c) { MouseUp(c, Label::EqaWin, -1); }},
+        {"AnsWin 7", [](Calc& c) { MouseUp(c, Label::AnsWin, kSlots); }},
+        {"AnsWin -1", [](Calc& c) { MouseUp(c, Label::AnsWin, -1); }},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.Name);
@@ -299,8 +308,8 @@ TEST(StartUp, LoadsTheTapeThenPumpsEventsOnce) {
     FakeCalc started, loaded;
     bool loaded_before_pump = false;
     started.Io.Script.push_back([&] { loaded_before_pump = !started.C.DataPath.empty(); });
-    StartUp(started.C, dir.string());
-    LoadTape(loaded.C, dir.string());
+    StartUp(started.C, dir.string(), dir.string() + "/voice");
+    LoadTape(loaded.C, dir.string(), dir.string() + "/voice");
     EXPECT_EQ(started.Io.Pumps, 1);
     EXPECT_TRUE(loaded_before_pump);
     EXPECT_EQ(started.C.DataPath, loaded.C.DataPath);

@@ -1,5 +1,5 @@
 // The desktop services behind the calculator's ports.
-#include "ui/desktop_ports.h"
+#include "platform/desktop_ports.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -12,7 +12,7 @@
 
 #include "core/amount.h"
 #include "core/state.h"
-#include "tests/fakes/fake_ports.h"
+#include "tests/support/fake_ports.h"
 
 namespace tallimo {
 

@@ -1,6 +1,6 @@
 // Tests of the sample player against ALSA devices described in a private configuration: a file
 // device that records what was played, no device at all, and a device that never answers.
-#include "ui/sample_player.h"
+#include "platform/sample_player.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

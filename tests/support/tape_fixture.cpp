@@ -1,5 +1,5 @@
 // The tape tests' own model of what a tape looks like, kept apart from the calculator's code.
-#include "tests/tape/tape_fixture.h"
+#include "tests/support/tape_fixture.h"
 
 #include <cassert>
 #include <cstdlib>

@@ -1,0 +1,58 @@
+// Loading the saved tape into the calculator and saving it from there.
+#include "persist/persist.h"
+
+#include <cassert>
+
+#include "core/amount.h"
+#include "tape/commit.h"
+
+namespace tallimo {
+
+void StartTape(Calc& c, const LoadedTape& tape) {
+    // The window is drawn from the start state: row 0 in slot 0.
+    assert(c.CurRow == 0 && c.TopRow == 0 && c.TotalAmt == Amount{});
+    c.TaxRate = tape.TaxRate;
+    c.LastRow = tape.LastRow;
+    for (int i = 0; i <= tape.LastRow; ++i) {
+        c.RowEqa[i] = tape.RowEqa[i];
+        c.RowAns[i] = tape.RowAns[i];
+    }
+    if (tape.LastRow < 0) {
+        // An empty tape: only slot 0 is drawn, and the total label keeps its empty caption.
+        ShowCurRow(c);
+        return;
+    }
+    c.TotalAmt = tape.TotalAmt;
+    ShowAll(c);
+    c.TotalWin = FormatAmount(c.TotalAmt);
+}
+
+void LoadTape(Calc& c, const std::string& data_dir, const std::string& wav_dir, SysCalls& sys) {
+    c.WavDir = wav_dir + "/";
+    c.DataPath = data_dir + "/" + kDataFileName;
+    StartTape(c, ReadTapeFile(c.DataPath, sys).Tape);
+}
+
+bool SaveTape(const Calc& c, SysCalls& sys) {
+    const auto bytes = TapeBytes(c);
+    return bytes && SaveTapeFile(c.DataPath, *bytes, sys);
+}
+
+void RowDownSave(Calc& c, SysCalls& sys) {
+    // The bindings refuse F during a read-back and in subtotal mode.
+    assert(c.Reading == kOff && c.SubMode == kOff);
+    if (c.CurRow > c.LastRow && c.LineIsEmpty()) {
+        if (!SaveTape(c, sys)) ErrSound(c);
+        return;
+    }
+    // Enter's commit and move; it refuses row 99 and a failed commit with the error sample.
+    // Saving after its redraw of the current row writes the same file, since drawing changes
+    // no row.
+    const std::int16_t row = c.CurRow;
+    RowDown(c);
+    if (c.CurRow == row) return;
+    // A failed save keeps the tape in memory as it is; the user can press F again.
+    if (!SaveTape(c, sys)) ErrSound(c);
+}
+
+}  // namespace tallimo

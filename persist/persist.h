@@ -1,0 +1,33 @@
+// The tape between runs, on the calculator: loading the data file into it at start, and F,
+// which commits, moves down and saves.
+#pragma once
+
+#include <string>
+
+#include "core/state.h"
+#include "store/datafile.h"
+
+namespace tallimo {
+
+// Sets WavDir and DataPath from the folders it is given, reads the data file and draws the
+// window with row 0 in the editor and the total. No plain file to read there (nothing, a
+// folder, a FIFO, a device, a link leading to none of these, a file that cannot be opened):
+// an empty tape at 5 %, as without a file. A file that does not read whole: the rows before
+// the first unreadable one, with their answers' sum as the total (and 5 % when the rate line
+// is unreadable).
+void LoadTape(Calc& c, const std::string& data_dir, const std::string& wav_dir,
+              SysCalls& sys = RealSysCalls());
+
+// Puts a loaded tape into the calculator at start (CurRow and TopRow 0) and draws the window
+// and the total as loading does.
+void StartTape(Calc& c, const LoadedTape& tape);
+
+// Writes the whole data file from the state (see SaveTapeFile). False, with the old file as
+// it was, when the record cannot be written as a tape or the file cannot be replaced.
+bool SaveTape(const Calc& c, SysCalls& sys = RealSysCalls());
+
+// F: commits, moves down and saves; on the empty new row only saves. Error sample on row 99,
+// when the commit fails, and when the save fails; a failed save keeps the tape in memory.
+void RowDownSave(Calc& c, SysCalls& sys = RealSysCalls());
+
+}  // namespace tallimo

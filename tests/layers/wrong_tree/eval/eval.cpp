@@ -1,0 +1,2 @@
+// The evaluator reaching up into the window.
+#include "ui/window.h"

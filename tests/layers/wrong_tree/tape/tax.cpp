@@ -1,0 +1,2 @@
+// A Qt-free layer using Qt.
+#include <QString>
