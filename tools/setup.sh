@@ -3,9 +3,10 @@
 # Installs nothing when they are all present. Pass --voice to add the tools that
 # regenerate the voice samples, --desktop for the Xvfb screenshot tools, --tests for what the
 # test suite runs besides the build (validators of the desktop files, a private X server to
-# drive the real program, a PDF text reader), --package for what tools/package.sh uses,
-# --bench for the sound server, its recorder and ALSA's route to it that
-# tools/bench-readback.sh uses.
+# drive the real program, a PDF text reader, a dark Qt palette and GTK's dark theme for the
+# contrast table), --package for what tools/package.sh uses, --bench for the sound server, its
+# recorder and ALSA's route to it that tools/bench-readback.sh uses, --a11y for the screen
+# reader, its bus and a window manager that tools/check-screen-reader.sh runs.
 set -euo pipefail
 
 pkgs=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
@@ -15,9 +16,11 @@ for arg in "$@"; do
     case "$arg" in
         --voice) pkgs+=(espeak-ng sox) ;;
         --desktop) pkgs+=(xvfb xdotool imagemagick x11-utils) ;;
-        --tests) pkgs+=(desktop-file-utils appstream xvfb xdotool poppler-utils) ;;
+        --tests) pkgs+=(desktop-file-utils appstream xvfb xdotool poppler-utils qt6ct
+                        qt6-gtk-platformtheme gnome-themes-extra) ;;
         --package) pkgs+=(dpkg-dev lintian debootstrap) ;;
         --bench) pkgs+=(pulseaudio pulseaudio-utils libasound2-plugins) ;;
+        --a11y) pkgs+=(orca at-spi2-core openbox dbus xvfb xdotool) ;;
     esac
 done
 
