@@ -2,13 +2,40 @@
 // face as the fallback.
 #include "ui/fixed_face.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <QFontDatabase>
 #include <cstdio>
+#include <thread>
 
 namespace tallimo {
 
+namespace {
+
+// Joined at the latest when the program ends, also when no face was ever looked up.
+struct Worker {
+    std::thread Thread;
+    ~Worker() {
+        if (Thread.joinable()) Thread.join();
+    }
+};
+
+std::thread& Preparing() {
+    static Worker worker;
+    return worker.Thread;
+}
+
+}  // namespace
+
+void PrepareFixedFace() {
+    // Fontconfig's own start-up (its configuration and caches) is most of the cost of the
+    // first face lookup; Qt's later FcInit() then finds it done. Fontconfig is thread-safe.
+    if (!Preparing().joinable()) Preparing() = std::thread([] { FcInit(); });
+}
+
 QString FixedFamily() {
     static const QString family = [] {
+        if (Preparing().joinable()) Preparing().join();
         if (QFontDatabase::hasFamily(kFixedFamily)) return QString(kFixedFamily);
         const QString fallback = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
         std::fprintf(stderr,
