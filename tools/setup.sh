@@ -9,9 +9,11 @@
 # reader, its bus and a window manager that tools/check-screen-reader.sh runs.
 set -euo pipefail
 
+# fonts-liberation2 brings Liberation Mono, the face the window and the PDF listing ask for by
+# name (it has Courier New's metrics); libfontconfig-dev lets the window start fontconfig early.
 pkgs=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
       clang-format-14 qt6-base-dev qt6-qpa-plugins libgl-dev libsndfile1-dev libasound2-dev
-      libgtest-dev fonts-liberation2 fontconfig)
+      libgtest-dev fonts-liberation2 fontconfig libfontconfig-dev)
 for arg in "$@"; do
     case "$arg" in
         --voice) pkgs+=(espeak-ng sox) ;;
