@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/eval_lines.h"
+#include "core/text.h"
 #include "dispatch/dispatch.h"
 #include "tests/support/fake_ports.h"
 #include "voice/speak.h"
@@ -28,11 +29,6 @@ struct WindowOutcome {
     std::optional<std::string> Answer;
 };
 
-std::string Trimmed(const std::string& caption) {
-    const std::size_t end = caption.find_last_not_of(' ');
-    return caption.substr(0, end == std::string::npos ? 0 : end + 1);
-}
-
 std::string TypedText(std::string_view line) {
     std::string text;
     for (char ch : line) {
@@ -50,7 +46,7 @@ std::string TypedText(std::string_view line) {
 // A fresh window started in an empty folder, so that it has an empty tape.
 WindowOutcome TypeInWindow(std::string_view line, const std::string& empty_dir) {
     FakeCalc f;
-    StartUp(f.C, empty_dir, empty_dir + "/" + kVoiceFolderName);
+    StartUp(f.C, empty_dir, PathIn(empty_dir, kVoiceFolderName));
     for (char ch : line) KeyPress(f.C, static_cast<unsigned char>(ch));
     const std::string want = TypedText(line);
     WindowOutcome out;
@@ -61,7 +57,7 @@ WindowOutcome TypeInWindow(std::string_view line, const std::string& empty_dir) 
     KeyPress(f.C, '\r');
     if (f.Io.Samples.size() != sounds) return out;
     if (f.C.LastRow == 0) {
-        out.Answer = Trimmed(FormatAmount(f.C.RowAns[0]));
+        out.Answer = std::string(TrimTrailingBlanks(FormatAmount(f.C.RowAns[0])));
     } else if (f.C.LastRow == -1) {
         out.Answer = "0";
     }
