@@ -65,10 +65,8 @@ class FirstFrame : public QObject {
 
 // One process: the window of the given kind, shown as the program shows it.
 int Child(int argc, char** argv, const std::string& kind) {
-    const double t0 = Now();
     if (kind == "tallimo") tallimo::PrepareFixedFace();
     QApplication app(argc, argv);
-    const double t1 = Now();
     QTemporaryDir dir;
     QWidget* window = nullptr;
     if (kind == "tallimo") {
@@ -81,12 +79,8 @@ int Child(int argc, char** argv, const std::string& kind) {
         window->setWindowTitle("Bare");
         window->setGeometry(71, 93, 329, 273);
     }
-    const double t2 = Now();
     FirstFrame watch(window);
     window->show();
-    if (getenv("TRACE"))
-        fprintf(stderr, "%s main %.3f app %.2f window %.2f show %.2f\n", kind.c_str(), t0, t1 - t0,
-                t2 - t1, Now() - t2);
     return app.exec();
 }
 
