@@ -3,7 +3,7 @@
 # private D-Bus session, types a short session of sums, subtotal, tax, Clr and moves, and
 # prints what Orca said after each input (from its debug log).
 # Usage: tools/check-screen-reader.sh [PROGRAM] [DISPLAY]. Needs `tools/setup.sh --a11y`.
-# Takes about 40 seconds; it is not part of the test gate.
+# Takes about 45 seconds; it is not part of the test gate.
 set -euo pipefail
 
 # Inside the private D-Bus session: the accessibility bus, a window manager, Orca and the
@@ -16,30 +16,39 @@ session() {
     orca --replace --debug-file="$log" -u "$WORK/orca-prefs" >"$WORK/orca.out" 2>&1 &
     local orca_pid=$!
     sleep 3
+    # Orca writes its log only when it ends, so each input's time is noted and the speech is
+    # sorted under the inputs afterwards.
+    local marks=$WORK/marks
+    mark() { printf '%s\t%s\n' "$(date +%H:%M:%S.%6N)" "$1" >>"$marks"; }
+    mark "(window opens)"
     "$PROGRAM" --data-dir "$WORK/tape" >"$WORK/tallimo.out" 2>&1 &
     local app_pid=$!
     local win=""
     for _ in $(seq 100); do
-        win=$(xdotool search --pid "$app_pid" --name '^Tallimo$' 2>/dev/null | head -n1) || true
+        win=$(xdotool search --onlyvisible --pid "$app_pid" --name '^Tallimo$' 2>/dev/null |
+            head -n1) || true
         [ -n "$win" ] && break
         sleep 0.1
     done
     [ -n "$win" ] || { echo "the window did not appear" >&2; exit 1; }
     xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
     sleep 2
-    # Orca writes its log only when it ends, so each input's time is noted and the speech is
-    # sorted under the inputs afterwards.
-    local marks=$WORK/marks
-    mark() { printf '%s\t%s\n' "$(date +%H:%M:%S.%6N)" "$1" >>"$marks"; }
-    mark "(window shown)"
-    sleep 1
-    local step
-    for step in "type 12+3" "key Return" "type 5*2" "key Return" "type 7" "key equal" \
-        "key Up" "key Up" "key Home" "key End" "key t" "key Up" "key t" "key x" "key c" \
-        "key f" "key Page_Up" "key Escape"; do
-        mark "${step#* }"
-        # shellcheck disable=SC2086
-        xdotool ${step%% *} "${step#* }"
+    # Buttons by the middle of their place in the window (pixels at 96 dots per inch).
+    declare -A button=([Up]="296 188" [Dn]="296 236" [Clr]="32 156")
+    local step what arg
+    for step in "type 12+3" "key Return" "type 5*2" "key Left" "key Right" "key Return" \
+        "type 7" "key equal" "key Up" "key Up" "click Up" "key Home" "key Down" "click Dn" \
+        "key End" "key t" "key Up" "key t" "key x" "key c" "key f" "key Page_Up" \
+        "key Page_Down" "key Escape" "type 4" "key Return" "click Clr"; do
+        what=${step%% *}
+        arg=${step#* }
+        mark "$([ "$what" = click ] && echo "button $arg" || echo "$arg")"
+        if [ "$what" = click ]; then
+            # shellcheck disable=SC2086
+            xdotool mousemove --window "$win" ${button[$arg]} click 1
+        else
+            xdotool "$what" "$arg"
+        fi
         sleep "${SETTLE:-1}"
     done
     mark "(end)"
@@ -59,7 +68,6 @@ session() {
 
 if [ "${1:-}" = "--session" ]; then
     session
-    cp "$WORK/orca.log" /tmp/orca_a11y_last.log 2>/dev/null || true
     exit 0
 fi
 
