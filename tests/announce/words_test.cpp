@@ -36,14 +36,14 @@ class AnnouncementTest : public FolderTest {
         c.DataPath = data_path;
         BuildTape(c, k.Start, k.Cur, k.Top);
         ShowCurRow(c);
-        Keys(c, k.Setup);
+        SendInputs(c, k.Setup);
         const State before = c;
         const int errs = f.Io.ErrSounds();
         const int copies = f.Io.ClipboardWrites;
-        Keys(c, {k.Input});
+        SendInputs(c, {k.Input});
         Heard heard;
         heard.Refused = f.Io.ErrSounds() > errs;
-        heard.Saving = k.Input == "F" || k.Input == "Rec";
+        heard.Saving = k.Input == "F" || k.Input == "BtnRec";
         if (f.Io.ClipboardWrites > copies) heard.Copied = f.Io.Clipboard;
         return Announcement(before, c, heard);
     }
@@ -77,7 +77,7 @@ TEST_F(AnnouncementTest, SaysTheAnswerTheTotalAndTheRowArrivedAt) {
          2,
          0,
          {},
-         "Dn",
+         "BtnDown",
          "3 equals 3.00, total 6.00. Row 4: new row"},
         {"Enter at the foot of the window scrolls",
          Numbered(7),
@@ -97,7 +97,7 @@ TEST_F(AnnouncementTest, SaysTheAnswerTheTotalAndTheRowArrivedAt) {
         {"Up button", Numbered(3), 1, 0, {}, "BtnUp", "Row 1: 1 equals 1.00"},
         {"Home", Numbered(9), 8, 2, {}, "Home", "Row 1: 1 equals 1.00"},
         {"End", Numbered(3), 0, 0, {}, "End", "Row 4: new row"},
-        {"End button from the first row", Numbered(3), 0, 0, {}, "BtnEnd", "Row 4: new row"},
+        {"End button from the first row", Numbered(3), 0, 0, {}, "BtnHome", "Row 4: new row"},
         {"Page down", Numbered(20), 0, 0, {}, "PgDn", "Row 8: 8 equals 8.00"},
         {"Page up", Numbered(20), 10, 8, {}, "PgUp", "Row 2: 2 equals 2.00"},
         {"Enter on a stored empty row",
@@ -139,7 +139,13 @@ TEST_F(AnnouncementTest, SaysTheSubtotalTheTaxRowClearingAndCopying) {
     const Said cases[] = {
         {"T on a stored row", Numbered(3), 1, 0, {}, "T", "Subtotal 2.00, row 2"},
         {"T on the new row starts at 0", Numbered(3), 3, 0, {}, "t", "Subtotal 0.00, row 4"},
-        {"the word label enters the mode", Numbered(3), 2, 0, {}, "Word", "Subtotal 3.00, row 3"},
+        {"the word label enters the mode",
+         Numbered(3),
+         2,
+         0,
+         {},
+         "TotalWin0",
+         "Subtotal 3.00, row 3"},
         {"Up in the mode grows the run",
          Numbered(3),
          2,
@@ -155,7 +161,7 @@ TEST_F(AnnouncementTest, SaysTheSubtotalTheTaxRowClearingAndCopying) {
          "Down",
          "Row 2: 2 equals 2.00, subtotal 3.00"},
         {"T again leaves the mode", Numbered(3), 2, 0, {"T", "Up"}, "T", "Total 6.00"},
-        {"Clr in the mode leaves it", Numbered(3), 2, 0, {"T"}, "Clr", "Total 6.00"},
+        {"Clr in the mode leaves it", Numbered(3), 2, 0, {"T"}, "BtnAc", "Total 6.00"},
         {"a run out of range leaves the mode",
          kWide,
          1,
@@ -175,9 +181,9 @@ TEST_F(AnnouncementTest, SaysTheSubtotalTheTaxRowClearingAndCopying) {
          1,
          0,
          {"Back", "7"},
-         "Tax",
+         "BtnTax",
          "7 equals 7.00. Tax row 4: 11*.05 equals 0.55, total 11.55. Row 5: new row"},
-        {"Clr", Numbered(3), 1, 0, {}, "Clr", "Tape empty"},
+        {"BtnAc", Numbered(3), 1, 0, {}, "BtnAc", "Tape empty"},
         {"Del of the last remaining row empties the tape",
          {{"5", 500}},
          0,
@@ -211,7 +217,7 @@ TEST_F(AnnouncementTest, SaysWhetherTheTapeWasSaved) {
           "F",
           "12 equals 12.00, total 12.00. Row 2: new row. Tape saved"},
          good},
-        {{"the button on the new row only saves", Numbered(2), 2, 0, {}, "Rec", "Tape saved"},
+        {{"the button on the new row only saves", Numbered(2), 2, 0, {}, "BtnRec", "Tape saved"},
          good},
         {{"a failed save",
           {},
@@ -350,7 +356,7 @@ TEST(NamesOf, ReadWhatTheLabelsShow) {
         FakeCalc f;
         BuildTape(f.C, k.Start, k.Cur, k.Top);
         ShowCurRow(f.C);
-        Keys(f.C, k.Setup);
+        SendInputs(f.C, k.Setup);
         const LabelNames names = NamesOf(f.C);
         for (const auto& [label, want] : k.Want) EXPECT_EQ(NameOf(names, label), want) << label;
     }

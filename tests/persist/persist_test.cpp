@@ -586,7 +586,7 @@ class DyingSys : public SysCalls {
 TEST_F(DataFile, SaveKilledAtAnyMomentLeavesAWholeTape) {
     auto full_tape = [](Calc& c, const char* eqa, std::int64_t count) {
         c.TaxRate = ".05";
-        c.LastRow = kTapeRows - 1;
+        c.LastRow = kLastTapeRow;
         for (int i = 0; i < kTapeRows; ++i) {
             c.RowEqa[i] = eqa;
             c.RowAns[i] = Amount{count};
@@ -697,7 +697,7 @@ TEST_F(DataFile, KeepingADamagedFileAsideKilledAtAnyMomentNeverLeavesAPartialCop
                             name == "tallimo10.txt.lock")
                     << name;
                 if (name == "tallimo10.txt.lock") continue;
-                const std::string bytes = ReadBytes(dir_ + "/" + name);
+                const std::string bytes = ReadBytes(PathIn(dir_, name));
                 if (name == "tallimo10.txt" && bytes == tape_a) {
                     ++saw_new;
                     continue;

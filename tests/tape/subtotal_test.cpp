@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dispatch/dispatch.h"
 #include "tests/support/inputs.h"
 #include "tests/support/tape_fixture.h"
 
@@ -13,6 +14,13 @@ namespace {
 
 const std::string kSub = "Subtotal      ";
 const std::string kOut = "TOTAL         ";
+
+// Stored answers whose total is in range while the run of the last two is not.
+const std::vector<Row> kWide = {
+    {"-900000000000", -90000000000000},
+    {"900000000000", 90000000000000},
+    {"900000000000", 90000000000000},
+};
 
 TEST(ToggleTotal, RunGrowsAndShrinksWithTheMoves) {
     const Scenario cases[] = {
@@ -25,7 +33,7 @@ TEST(ToggleTotal, RunGrowsAndShrinksWithTheMoves) {
          .WantCur = 0,
          .WantTop = 0,
          .Picture = "n------",
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "T on the new row: the run starts at 0, every other answer blank",
          .Start = Numbered(5),
          .Cur = 5,
@@ -40,7 +48,7 @@ TEST(ToggleTotal, RunGrowsAndShrinksWithTheMoves) {
          .WantSubTop = 5,
          .WantSubCents = 0,
          .WantWord = kSub,
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "new row, Up: the last row's answer",
          .Start = Numbered(5),
          .Cur = 5,
@@ -55,7 +63,7 @@ TEST(ToggleTotal, RunGrowsAndShrinksWithTheMoves) {
          .WantSubTop = 5,
          .WantSubCents = 500,
          .WantWord = kSub,
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "new row, Up, Up",
          .Start = Numbered(5),
          .Cur = 5,
@@ -70,7 +78,7 @@ TEST(ToggleTotal, RunGrowsAndShrinksWithTheMoves) {
          .WantSubTop = 5,
          .WantSubCents = 900,
          .WantWord = kSub,
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "new row, Up, Up, Up (the button)",
          .Start = Numbered(5),
          .Cur = 5,
@@ -85,7 +93,7 @@ TEST(ToggleTotal, RunGrowsAndShrinksWithTheMoves) {
          .WantSubTop = 5,
          .WantSubCents = 1200,
          .WantWord = kSub,
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "T on a stored row: that row's answer",
          .Start = Numbered(5),
          .Cur = 1,
@@ -100,7 +108,7 @@ TEST(ToggleTotal, RunGrowsAndShrinksWithTheMoves) {
          .WantSubTop = 1,
          .WantSubCents = 200,
          .WantWord = kSub,
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "stored row, Down",
          .Start = Numbered(5),
          .Cur = 1,
@@ -115,7 +123,7 @@ TEST(ToggleTotal, RunGrowsAndShrinksWithTheMoves) {
          .WantSubTop = 1,
          .WantSubCents = 500,
          .WantWord = kSub,
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "stored row, Down, Down",
          .Start = Numbered(5),
          .Cur = 1,
@@ -130,7 +138,7 @@ TEST(ToggleTotal, RunGrowsAndShrinksWithTheMoves) {
          .WantSubTop = 1,
          .WantSubCents = 900,
          .WantWord = kSub,
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "stored row, Down, Down, Up",
          .Start = Numbered(5),
          .Cur = 1,
@@ -145,7 +153,7 @@ TEST(ToggleTotal, RunGrowsAndShrinksWithTheMoves) {
          .WantSubTop = 1,
          .WantSubCents = 500,
          .WantWord = kSub,
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "stored row, Down, Down, Up, Up: back at the anchor",
          .Start = Numbered(5),
          .Cur = 1,
@@ -160,7 +168,7 @@ TEST(ToggleTotal, RunGrowsAndShrinksWithTheMoves) {
          .WantSubTop = 1,
          .WantSubCents = 200,
          .WantWord = kSub,
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "stored row, Down, Down, Up, Up, Up: the run grows upwards",
          .Start = Numbered(5),
          .Cur = 1,
@@ -175,12 +183,12 @@ TEST(ToggleTotal, RunGrowsAndShrinksWithTheMoves) {
          .WantSubTop = 1,
          .WantSubCents = 300,
          .WantWord = kSub,
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "Enter, = and Dn move down as Down does",
          .Start = Numbered(5),
          .Cur = 0,
          .Top = 0,
-         .Input = {"T", "Enter", "=", "Dn"},
+         .Input = {"T", "Enter", "=", "BtnDown"},
          .Rows = Numbered(5),
          .WantCur = 3,
          .WantTop = 0,
@@ -190,7 +198,7 @@ TEST(ToggleTotal, RunGrowsAndShrinksWithTheMoves) {
          .WantSubTop = 0,
          .WantSubCents = 1000,
          .WantWord = kSub,
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "scrolling down in the mode blanks the rows above the run",
          .Start = Numbered(10),
          .Cur = 6,
@@ -205,7 +213,7 @@ TEST(ToggleTotal, RunGrowsAndShrinksWithTheMoves) {
          .WantSubTop = 6,
          .WantSubCents = 2400,
          .WantWord = kSub,
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "scrolling up in the mode blanks the rows below the run",
          .Start = Numbered(10),
          .Cur = 1,
@@ -220,7 +228,7 @@ TEST(ToggleTotal, RunGrowsAndShrinksWithTheMoves) {
          .WantSubTop = 1,
          .WantSubCents = 300,
          .WantWord = kSub,
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "moving down onto the new row keeps the subtotal, and no further",
          .Start = Numbered(3),
          .Cur = 1,
@@ -235,7 +243,7 @@ TEST(ToggleTotal, RunGrowsAndShrinksWithTheMoves) {
          .WantSubTop = 1,
          .WantSubCents = 500,
          .WantWord = kSub,
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "a line typed on the new row is committed before the run starts there",
          .Start = Numbered(2),
          .Cur = 2,
@@ -250,12 +258,12 @@ TEST(ToggleTotal, RunGrowsAndShrinksWithTheMoves) {
          .WantSubTop = 2,
          .WantSubCents = 700,
          .WantWord = kSub,
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "the word label switches the mode on as T does",
          .Start = Numbered(5),
          .Cur = 1,
          .Top = 0,
-         .Input = {"Word"},
+         .Input = {"TotalWin0"},
          .Rows = Numbered(5),
          .WantCur = 1,
          .WantTop = 0,
@@ -265,13 +273,13 @@ TEST(ToggleTotal, RunGrowsAndShrinksWithTheMoves) {
          .WantSubTop = 1,
          .WantSubCents = 200,
          .WantWord = kSub,
-         .Via = Keys},
+         .Via = SendInputs},
     };
     for (const Scenario& s : cases) RunScenario(s);
 }
 
 TEST(ToggleTotal, LeavingShowsEveryAnswerAndTheTotal) {
-    for (const char* leave : {"t", "Clr", "Word"}) {
+    for (const char* leave : {"t", "BtnAc", "TotalWin0"}) {
         const Scenario s = {.Name = leave,
                             .Start = Numbered(5),
                             .Cur = 1,
@@ -283,7 +291,7 @@ TEST(ToggleTotal, LeavingShowsEveryAnswerAndTheTotal) {
                             .Picture = "rrcrr--",
                             .WantSubTop = 1,
                             .WantSubCents = 500,
-                            .Via = Keys};
+                            .Via = SendInputs};
         RunScenario(s);
     }
 }
@@ -295,10 +303,10 @@ TEST(ToggleTotal, GuardedInputsDoNothingInTheMode) {
         .Start = Numbered(5),
         .Cur = 2,
         .Top = 0,
-        .Input = {"T",        "7",      ".",      "+",     "*",    "(",      "Back",
-                  "%",        "Left",   "Right",  "Home",  "End",  "PgUp",   "PgDn",
-                  "Ins",      "Del",    "X",      "z",     "Tax",  "EqaWin", "AnsWin",
-                  "TotalWin", "BtnEnd", "BtnIns", "Seven", "Plus", "F",      "Rec"},
+        .Input = {"T",        "7",       ".",      "+",        "*",       "(",        "Back",
+                  "%",        "Left",    "Right",  "Home",     "End",     "PgUp",     "PgDn",
+                  "Ins",      "Del",     "X",      "z",        "BtnTax",  "EqaWin 0", "AnsWin 3",
+                  "TotalWin", "BtnHome", "BtnIns", "BtnNum 7", "BtnOp +", "F",        "BtnRec"},
         .Rows = Numbered(5),
         .WantCur = 2,
         .WantTop = 0,
@@ -309,7 +317,7 @@ TEST(ToggleTotal, GuardedInputsDoNothingInTheMode) {
         .WantSubTop = 2,
         .WantSubCents = 300,
         .WantWord = kSub,
-        .Via = Keys};
+        .Via = SendInputs};
     RunScenario(s);
 }
 
@@ -328,7 +336,7 @@ TEST(ToggleTotal, RefusalsKeepTheModeOff) {
          .WantSubTop = 1,
          .WantSubCents = 90000000000000,
          .WantWord = kOut,
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "TOTAL stays through moves outside the mode",
          .Start = kWide,
          .Cur = 1,
@@ -342,7 +350,7 @@ TEST(ToggleTotal, RefusalsKeepTheModeOff) {
          .WantSubTop = 1,
          .WantSubCents = 90000000000000,
          .WantWord = kOut,
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "until the mode is next switched on",
          .Start = kWide,
          .Cur = 1,
@@ -358,7 +366,7 @@ TEST(ToggleTotal, RefusalsKeepTheModeOff) {
          .WantSubTop = 2,
          .WantSubCents = 90000000000000,
          .WantWord = kSub,
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "a line refused on entering: the mode stays off, the line stays",
          .Start = Numbered(3),
          .Cur = 1,
@@ -370,7 +378,7 @@ TEST(ToggleTotal, RefusalsKeepTheModeOff) {
          .Picture = "rlr----",
          .Errs = 1,
          .WantLine = "1+",
-         .Via = Keys},
+         .Via = SendInputs},
         // Only an edited data file holds such a row. Showing "Subtotal" over the total
         // would claim a mode that the out-of-range sum has just left.
         {.Name = "entering on a row whose stored answer is out of range",
@@ -390,7 +398,7 @@ TEST(ToggleTotal, RefusalsKeepTheModeOff) {
          .WantSubTop = 1,
          .WantWord = kOut,
          .Sound = false,
-         .Via = Keys},
+         .Via = SendInputs},
     };
     for (const Scenario& s : cases) RunScenario(s);
 }
@@ -426,7 +434,7 @@ TEST(CopyTotal, PutsTheShortestTextOnTheClipboard) {
         FakeCalc f;
         BuildTape(f.C, tc.Start, tc.Cur, 0);
         const int last_row = f.C.LastRow;
-        Keys(f.C, tc.Input);
+        SendInputs(f.C, tc.Input);
         EXPECT_EQ(f.Io.Clipboard, tc.Want);
         EXPECT_EQ(f.Io.ClipboardWrites, 1);
         EXPECT_EQ(f.C.LastRow, last_row);

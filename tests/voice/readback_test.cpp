@@ -15,6 +15,7 @@
 #include "dispatch/dispatch.h"
 #include "tape/commit.h"
 #include "tests/support/fake_ports.h"
+#include "tests/support/inputs.h"
 #include "tests/support/invariants.h"
 #include "tests/support/tape_fixture.h"
 #include "voice/speak.h"
@@ -27,46 +28,7 @@ using tapetest::Marked;
 using tapetest::Row;
 
 // One input as the user makes it, through the dispatch and its guards.
-void Input(Calc& c, const std::string& name) {
-    static const std::map<std::string, std::function<void(Calc&)>> inputs = {
-        {"S", [](Calc& k) { KeyPress(k, 'S'); }},
-        {"s", [](Calc& k) { KeyPress(k, 's'); }},
-        {"Sd", [](Calc& k) { Click(k, Button::Ck); }},
-        {"Enter", [](Calc& k) { KeyPress(k, '\r'); }},
-        {"=", [](Calc& k) { KeyPress(k, '='); }},
-        {"Down", [](Calc& k) { KeyDown(k, vk::Down); }},
-        {"Dn", [](Calc& k) { Click(k, Button::Down); }},
-        {"Clr", [](Calc& k) { Click(k, Button::Ac); }},
-        {"F", [](Calc& k) { KeyPress(k, 'F'); }},
-        {"f", [](Calc& k) { KeyPress(k, 'f'); }},
-        {"BtnRec", [](Calc& k) { Click(k, Button::Rec); }},
-        {"Up", [](Calc& k) { KeyDown(k, vk::Up); }},
-        {"Home", [](Calc& k) { KeyDown(k, vk::Home); }},
-        {"PgDn", [](Calc& k) { KeyDown(k, vk::PageDown); }},
-        {"Left", [](Calc& k) { KeyDown(k, vk::Left); }},
-        {"Del", [](Calc& k) { KeyDown(k, vk::Delete); }},
-        {"Ins", [](Calc& k) { Click(k, Button::Ins); }},
-        {"Back", [](Calc& k) { KeyPress(k, '\b'); }},
-        {"T", [](Calc& k) { KeyPress(k, 'T'); }},
-        {"C", [](Calc& k) { KeyPress(k, 'C'); }},
-        {"X", [](Calc& k) { KeyPress(k, 'X'); }},
-        {"%", [](Calc& k) { KeyPress(k, '%'); }},
-        {"Btn7", [](Calc& k) { Click(k, Button::Num, '7'); }},
-        {"Btn+", [](Calc& k) { Click(k, Button::Op, '+'); }},
-        {"Tax", [](Calc& k) { Click(k, Button::Tax); }},
-        {"Up button", [](Calc& k) { Click(k, Button::Up); }},
-        {"End button", [](Calc& k) { Click(k, Button::Home); }},
-        {"EqaWin", [](Calc& k) { MouseUp(k, Label::EqaWin, 0); }},
-        {"AnsWin", [](Calc& k) { MouseUp(k, Label::AnsWin, 0); }},
-        {"TotalWin", [](Calc& k) { MouseUp(k, Label::TotalWin); }},
-        {"TotalWin0", [](Calc& k) { MouseUp(k, Label::TotalWin0); }},
-    };
-    if (auto in = inputs.find(name); in != inputs.end()) {
-        in->second(c);
-        return;
-    }
-    for (char ch : name) KeyPress(c, ch);  // typed text
-}
+void Input(Calc& c, const std::string& name) { SendInputs(c, {name}); }
 
 // Inputs made while a given sample plays (counted from 0 over the whole read-back); they are
 // handled at the next event pump, as the window handles what arrives during a sample.
@@ -383,9 +345,9 @@ TEST(SpeakTape, AStopEndsTheReadBackWithTheRowBeingReadCurrent) {
 }
 
 TEST(SpeakTape, EveryStopInputEndsItAfterTheSamplePlaying) {
-    const char* const stops[] = {"S", "s", "Sd", "Enter", "=", "Down", "Dn", "Clr"};
+    const char* const stops[] = {"S", "s", "BtnCk", "Enter", "=", "Down", "BtnDown", "BtnAc"};
     for (const char* stop : stops) {
-        for (const char* start : {"S", "Sd"}) {
+        for (const char* start : {"S", "BtnCk"}) {
             SCOPED_TRACE(std::string(stop) + " during a read-back started by " + start);
             ExpectReadBack({"stop",
                             Rows({"12", "34"}),
@@ -405,7 +367,7 @@ TEST(SpeakTape, EveryStopInputEndsItAfterTheSamplePlaying) {
 // The stop request is left standing after a stop; the next read-back must not take it for a
 // new one.
 TEST(SpeakTape, AfterAStopTheNextReadBackGoesOnFromTheRowThatStayedCurrent) {
-    for (const char* start : {"S", "Sd"}) {
+    for (const char* start : {"S", "BtnCk"}) {
         SCOPED_TRACE(start);
         Listener l({{3, {"Enter"}}});
         tapetest::BuildTape(l.C, Rows({"12", "34"}), 2, 0);
@@ -423,10 +385,10 @@ TEST(SpeakTape, AfterAStopTheNextReadBackGoesOnFromTheRowThatStayedCurrent) {
 // saved, moved, typed or switched, and nothing is kept for later either.
 TEST(SpeakTape, OtherInputsDuringTheReadBackAreLost) {
     const During inputs = {
-        {0, {"7", "+", "Btn7", "Btn+", "Back", "Left", "(", " ", "%", "."}},
-        {1, {"Up", "Home", "PgDn", "Del", "Ins", "Up button", "End button"}},
-        {2, {"F", "f", "BtnRec", "T", "C", "X", "Tax"}},
-        {4, {"EqaWin", "AnsWin", "TotalWin", "TotalWin0"}},
+        {0, {"7", "+", "BtnNum 7", "BtnOp +", "Back", "Left", "(", " ", "%", "."}},
+        {1, {"Up", "Home", "PgDn", "Del", "BtnIns", "BtnUp", "BtnHome"}},
+        {2, {"F", "f", "BtnRec", "T", "C", "X", "BtnTax"}},
+        {4, {"EqaWin 0", "AnsWin 0", "TotalWin", "TotalWin0"}},
     };
     Listener l(inputs);
     tapetest::BuildTape(l.C, Rows({"12", "34"}), 2, 0);
@@ -496,7 +458,7 @@ TEST(SpeakSubRange, ReadsTheRunThenTheSubtotalWithoutMovingTheWindow) {
          1,
          {{0, {"Up", "T", "C", "7", "TotalWin0", "Home"}}},
          "@3 2 ma 3 ma 4 ma 9 ma"},
-        {"a stop after a sample", 3, 0, 1, {{2, {"Clr"}}}, "@3 2 ma 3"},
+        {"a stop after a sample", 3, 0, 1, {{2, {"BtnAc"}}}, "@3 2 ma 3"},
         {"a stop in a pause", 3, 0, 1, {{1, {"Enter"}}}, "@3 2 ma 3"},
         {"a stop in the subtotal", 3, 0, 1, {{6, {"s"}}}, "@3 2 ma 3 ma 4 ma 9", kOn},
     };
@@ -533,7 +495,7 @@ TEST(SpeakTotal, LetsEventsRunBeforeTheFirstSample) {
     tapetest::BuildTape(sub.C, Rows({"12", "3"}), 1, 0);
     EnterSubtotal(sub.C, 0);
     sub.C.Reading = kOn;
-    sub.F.Io.Script.push_back([&] { Input(sub.C, "Clr"); });
+    sub.F.Io.Script.push_back([&] { Input(sub.C, "BtnAc"); });
     SpeakSubtotal(sub.C);
     EXPECT_EQ(sub.Heard, "@1 1");
 }
