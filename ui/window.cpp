@@ -217,12 +217,18 @@ Spoken ButtonWords(Button b, int index) {
 
 }  // namespace
 
-void TallimoWindow::WindowPorts::PlaySample(const std::string& path) {
+// A closing window plays nothing; the read-back that is running goes on silently to its end.
+// The error sample tells a screen reader's words that the input was refused.
+Sound TallimoWindow::WindowPorts::PlaySample(const std::string& path) {
     constexpr std::string_view kErr = "err.wav";
     if (path.size() >= kErr.size() &&
         path.compare(path.size() - kErr.size(), kErr.size(), kErr) == 0)
         Heard.Refused = true;
-    if (!w_.closing_) devices_.PlaySample(path);
+    return w_.closing_ ? Sound::Skipped : devices_.PlaySample(path);
+}
+
+Sound TallimoWindow::WindowPorts::PlayFirstOfRun(const std::string& path) {
+    return w_.closing_ ? Sound::Skipped : devices_.PlayFirstOfRun(path);
 }
 
 void TallimoWindow::WindowPorts::SetClipboard(const std::string& text) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -498,6 +500,125 @@ TEST(SpeakTotal, LetsEventsRunBeforeTheFirstSample) {
     sub.F.Io.Script.push_back([&] { Input(sub.C, "BtnAc"); });
     SpeakSubtotal(sub.C);
     EXPECT_EQ(sub.Heard, "@1 1");
+}
+
+// A sound device that does not take a sample ends the read-back at the row being read, with
+// the error sample, rather than racing silently through the rest of the tape: one that never
+// starts (the first sample of the run waits for it, up to its bound), and one that fails later.
+// Until a sample has been heard, every sample is played as the first of the run.
+TEST(SpeakTape, ASoundDeviceThatDoesNotTakeASampleEndsTheReadBackAtThatRow) {
+    const struct {
+        const char* Name;
+        std::map<std::size_t, Sound> Answers;  // by sample index; Played otherwise
+        std::string Heard;
+        int WantCur;
+        std::vector<std::size_t> FirstOfRun;
+    } cases[] = {
+        {"a device that plays", {}, "@0 1 2 ma @1 3 4 ma @2 4 6 ma", 2, {0}},
+        {"a device that never starts", {{0, Sound::Lost}}, "@0 1 err", 0, {0}},
+        {"a missing first sample, then a device that never starts",
+         {{0, Sound::Skipped}, {1, Sound::Lost}},
+         "@0 1 2 err",
+         0,
+         {0, 1}},
+        {"a device that fails in the second row",
+         {{4, Sound::Lost}},
+         "@0 1 2 ma @1 3 4 err",
+         1,
+         {0}},
+        {"a device that fails in the closing pause",
+         {{5, Sound::Lost}},
+         "@0 1 2 ma @1 3 4 ma err",
+         1,
+         {0}},
+        {"a device that fails during the total",
+         {{7, Sound::Lost}},
+         "@0 1 2 ma @1 3 4 ma @2 4 6 err",
+         2,
+         {0}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Name);
+        Listener l;
+        l.F.Io.Answer = [&](std::size_t index, const std::string&) {
+            const auto it = k.Answers.find(index);
+            return it == k.Answers.end() ? Sound::Played : it->second;
+        };
+        Calc& c = l.C;
+        tapetest::BuildTape(c, Rows({"12", "34"}), 2, 0);
+        Input(c, "S");
+        EXPECT_EQ(l.Heard, k.Heard);
+        EXPECT_EQ(l.Faults, "");
+        EXPECT_EQ(c.Reading, kOff);
+        EXPECT_EQ(c.CurRow, k.WantCur);
+        EXPECT_EQ(l.F.Io.FirstOfRun, k.FirstOfRun);
+        EXPECT_EQ(Violations(c), "");
+        if (c.CurRow <= c.LastRow) {
+            EXPECT_EQ(c.CurEqa, c.RowEqa[c.CurRow]);
+        }
+    }
+}
+
+TEST(SpeakSubRange, ASoundDeviceThatFailsEndsTheRunWithTheErrorSample) {
+    Listener l;
+    l.F.Io.Answer = [](std::size_t index, const std::string&) {
+        return index == 2 ? Sound::Lost : Sound::Played;
+    };
+    Calc& c = l.C;
+    tapetest::BuildTape(c, tapetest::Numbered(5), 3, 0);
+    EnterSubtotal(c, 1);
+    const State want = c;
+    Input(c, "S");
+    EXPECT_EQ(l.Heard, "@3 2 ma 3 err");
+    EXPECT_TRUE(want == static_cast<const State&>(c));
+    EXPECT_EQ(l.F.Io.FirstOfRun, std::vector<std::size_t>{0});
+}
+
+// A stop input made just after a read-back ended by itself (read to its end, or cut short by
+// the sound device) was meant to stop it: it does nothing, where Clr would have emptied the
+// tape and Enter moved on. Half a second later each input does what it always does, and after
+// a read-back the user stopped, the next input acts at once.
+TEST(SpeakTape, AStopInputJustAfterAReadBackEndedByItselfIsTakenAsThatStop) {
+    const char* const stops[] = {"BtnAc", "Enter", "=", "Down", "BtnDown", "S", "BtnCk"};
+    const struct {
+        const char* Name;
+        std::optional<std::size_t> LostAt;
+        During Inputs;
+        bool Grace;
+    } endings[] = {
+        {"read to its end", {}, {}, true},
+        {"cut short by the device", 4, {}, true},
+        {"stopped by the user", {}, {{1, {"S"}}}, false},
+    };
+    for (const auto& end : endings) {
+        for (const char* stop : stops) {
+            SCOPED_TRACE(std::string(stop) + " after a read-back " + end.Name);
+            Listener l(end.Inputs);
+            l.F.Io.Answer = [&](std::size_t index, const std::string&) {
+                return end.LostAt && index == *end.LostAt ? Sound::Lost : Sound::Played;
+            };
+            Calc& c = l.C;
+            tapetest::BuildTape(c, Rows({"12", "34"}), 2, 0);
+            Input(c, "S");
+            ASSERT_EQ(c.Reading, kOff);
+            const State ended = c;
+            const std::size_t heard = l.F.Io.Samples.size();
+            l.F.Io.Wait(std::chrono::milliseconds(450));
+            Input(c, stop);
+            if (end.Grace) {
+                EXPECT_TRUE(ended == static_cast<const State&>(c));
+                EXPECT_EQ(l.F.Io.Samples.size(), heard);
+                // Past the half second Clr empties the tape again.
+                l.F.Io.Wait(std::chrono::milliseconds(100));
+                Input(c, "BtnAc");
+                EXPECT_EQ(c.LastRow, -1);
+            } else {
+                // It moved, emptied the tape or read again.
+                EXPECT_TRUE(!(ended == static_cast<const State&>(c)) ||
+                            l.F.Io.Samples.size() > heard);
+            }
+        }
+    }
 }
 
 }  // namespace
