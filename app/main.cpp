@@ -10,7 +10,7 @@
 #include "app/eval_lines.h"
 #include "app/placement.h"
 #include "listing/listing_pdf.h"
-#include "ui/fixed_face.h"
+#include "platform/fixed_face.h"
 #include "ui/window.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <QPdfWriter>
 #include <QStringList>
 
-#include "ui/fixed_face.h"
+#include "platform/fixed_face.h"
 
 namespace tallimo {
 

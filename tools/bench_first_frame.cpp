@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/fixed_face.h"
+#include "platform/fixed_face.h"
 #include "ui/window.h"
 
 extern char** environ;

@@ -22,7 +22,7 @@
 #include "platform/desktop_ports.h"
 #include "ui/announcer.h"
 #include "ui/contrast.h"
-#include "ui/fixed_face.h"
+#include "platform/fixed_face.h"
 #include "ui/icon.h"
 #include "voice/speak.h"
 

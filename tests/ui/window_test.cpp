@@ -14,7 +14,7 @@
 
 #include "tests/support/fake_ports.h"
 #include "tests/ui/shown_window.h"
-#include "ui/fixed_face.h"
+#include "platform/fixed_face.h"
 
 using tallimo::FakePorts;
 using tallimo::TallimoWindow;

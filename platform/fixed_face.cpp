@@ -1,6 +1,6 @@
 // Finding the fixed-pitch face once per run, by family name, with the desktop's fixed-pitch
 // face as the fallback.
-#include "ui/fixed_face.h"
+#include "platform/fixed_face.h"
 
 #include <fontconfig/fontconfig.h>
 
