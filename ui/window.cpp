@@ -20,9 +20,9 @@
 
 #include "announce/words.h"
 #include "platform/desktop_ports.h"
+#include "platform/fixed_face.h"
 #include "ui/announcer.h"
 #include "ui/contrast.h"
-#include "platform/fixed_face.h"
 #include "ui/icon.h"
 #include "voice/speak.h"
 

@@ -245,7 +245,9 @@ TEST(Announcement, SilentDuringARead) {
     f.C.CurRow = 1;
     EXPECT_EQ(Announcement(before, f.C, {}), "");
     f.C.Reading = kOn;
-    EXPECT_EQ(Announcement(State(f.C), f.C, {.Refused = false, .Saving = true, .Copied = std::nullopt}), "");
+    EXPECT_EQ(
+        Announcement(State(f.C), f.C, {.Refused = false, .Saving = true, .Copied = std::nullopt}),
+        "");
 }
 
 // A state built by real operations, and the names some of its labels must carry.

@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/fixed_face.h"
 #include "tests/support/fake_ports.h"
 #include "tests/ui/shown_window.h"
-#include "platform/fixed_face.h"
 
 using tallimo::FakePorts;
 using tallimo::TallimoWindow;
