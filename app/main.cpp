@@ -10,6 +10,7 @@
 #include "app/eval_lines.h"
 #include "app/placement.h"
 #include "listing/listing_pdf.h"
+#include "platform/fixed_face.h"
 #include "ui/window.h"
 
 namespace {
@@ -62,6 +63,8 @@ int main(int argc, char** argv) {
         case Mode::Window:
             break;
     }
+    // Fontconfig starts up while the application connects to the window system.
+    tallimo::PrepareFixedFace();
     QApplication app(argc, argv);
     // The window system has taken its own options; anything left is not the calculator's.
     const QStringList left = QCoreApplication::arguments().mid(1);

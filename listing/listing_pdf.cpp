@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include "platform/fixed_face.h"
+
 namespace tallimo {
 
 int PageSizeId(Paper paper) { return paper == Paper::Letter ? QPageSize::Letter : QPageSize::A4; }
@@ -18,9 +20,7 @@ int PageSizeId(Paper paper) { return paper == Paper::Letter ? QPageSize::Letter 
 bool PaintListing(QPagedPaintDevice& device, const TapeView& tape) {
     QPainter p;
     if (!p.begin(&device)) return false;
-    QFont font("Liberation Mono");
-    font.setStyleHint(QFont::Monospace);
-    font.setPointSizeF(10);
+    const QFont font = FixedFont(10, false);
     p.setFont(font);
     const QFontMetrics metrics(font, &device);
     const int line_height = metrics.lineSpacing();
