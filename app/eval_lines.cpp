@@ -1,19 +1,19 @@
 // Evaluation of lines from the command line: each character typed through the window's own
-// character dispatch, the line committed through the tape, and the answers printed.
+// character dispatch, the line committed through the tape, and the answers printed in order.
 #include "app/eval_lines.h"
 
-#include <unistd.h>
+#include <sched.h>
 
 #include <algorithm>
-#include <array>
+#include <barrier>
 #include <cerrno>
 #include <cstring>
-#include <deque>
-#include <future>
+#include <functional>
+#include <memory>
 #include <ostream>
+#include <span>
 #include <thread>
 
-#include "core/alphabet.h"
 #include "dispatch/dispatch.h"
 #include "tape/commit.h"
 
@@ -21,63 +21,20 @@ namespace tallimo {
 
 namespace {
 
-constexpr std::string_view kPercentText = "/100";
+// A line longer than this is kept only this far: typed, it is refused at its 21st character
+// anyway, also when a CR is dropped from its end.
+constexpr std::size_t kKeep = kLineCells + 2;
 
-// The answer label's text without the blanks that align whole amounts.
-void AppendAnswer(std::string& out, Amount x) {
-    std::string text = FormatAmount(x);
-    std::size_t end = text.find_last_not_of(' ');
-    out.append(text, 0, end == std::string::npos ? 0 : end + 1);
-}
+// One read asks for this much per worker: enough that sharing the lines out costs nothing
+// next to typing them.
+constexpr std::size_t kReadPerWorker = 1 << 16;
 
-// One printed line: the answer, or "error" for a refused line.
-void AppendLine(std::string& out, std::optional<Amount> ans) {
-    if (ans) {
-        AppendAnswer(out, *ans);
-    } else {
-        out += "error";
-    }
-    out += '\n';
-}
+// Fewer lines than this are typed on the calling thread alone: a single call, or a person
+// typing, never waits for threads to start or wake.
+constexpr std::size_t kLinesToShare = 2048;
 
-// Collects the printed lines and hands them to the stream in large pieces, noticing the first
-// piece that the stream could not take.
-class Printer {
-  public:
-    explicit Printer(std::ostream& out) : Out(out) { Queued.reserve(kChunk + 64); }
-
-    // Queues printed text. False once writing has failed.
-    bool Write(std::string_view text) {
-        Queued += text;
-        return Queued.size() < kChunk || Flush();
-    }
-
-    // Queues the line printed for one answer. False once writing has failed.
-    bool Answer(std::optional<Amount> ans) {
-        AppendLine(Queued, ans);
-        return Queued.size() < kChunk || Flush();
-    }
-
-    // Writes and flushes everything queued. False once writing has failed.
-    bool Flush() {
-        if (!Out.good()) return false;
-        errno = 0;
-        Out.write(Queued.data(), static_cast<std::streamsize>(Queued.size()));
-        Queued.clear();
-        Out.flush();
-        if (!Out.good()) LastError = errno;
-        return Out.good();
-    }
-
-    // Why the last write failed, as the system said it (0 when it did not say).
-    int Error() const { return LastError; }
-
-  private:
-    static constexpr std::size_t kChunk = 1 << 16;
-    std::ostream& Out;
-    std::string Queued;
-    int LastError = 0;
-};
+// More workers than this gain nothing: reading and printing the lines take over.
+constexpr int kMaxWorkers = 8;
 
 int Fail(std::ostream& err, const char* what, int error) {
     err << "tallimo: " << what;
@@ -87,41 +44,109 @@ int Fail(std::ostream& err, const char* what, int error) {
     return kInOutFailed;
 }
 
-int WriteFailed(std::ostream& err, const Printer& printer) {
-    return Fail(err, "cannot write the answers", printer.Error());
-}
-
-// A line longer than this is kept only this far: typed, it is refused at its 21st character
-// anyway, also when a CR is dropped from its end.
-constexpr std::size_t kKeep = kLineCells + 2;
-
-// Input lines go to the workers in runs of about this many bytes: enough that starting a
-// worker costs nothing next to typing them, and few enough that the answers start soon.
-constexpr std::size_t kRunBytes = 1 << 16;
-
-// The printed lines for a run of input lines.
+// What a part of the lines printed, and whether every line of it was answered.
 struct Answers {
     std::string Text;
     bool AllAccepted = true;
 };
 
-// Answers a run of whole input lines, each ending in a newline, on a calculator of its own.
-// A line ending in CR LF loses the CR (on the keyboard it would be the Enter that commits).
-Answers AnswerRun(const std::string& lines) {
-    LineTyper typer;
-    Answers a;
-    a.Text.reserve(lines.size());
-    std::string_view rest(lines);
-    for (std::size_t nl; (nl = rest.find('\n')) != std::string_view::npos;
-         rest.remove_prefix(nl + 1)) {
-        std::string_view line = rest.substr(0, nl);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+// Types each line and appends its printed line: the answer label's text without the blanks
+// that align whole amounts, or "error".
+void AnswerLines(LineTyper& typer, std::span<const std::string_view> lines, Answers& a) {
+    a.Text.clear();
+    a.AllAccepted = true;
+    for (std::string_view line : lines) {
         const std::optional<Amount> ans = typer.Type(line);
-        a.AllAccepted &= ans.has_value();
-        AppendLine(a.Text, ans);
+        if (ans) {
+            const std::string text = FormatAmount(*ans);
+            a.Text.append(text, 0, text.find_last_not_of(' ') + 1);
+        } else {
+            a.Text += "error";
+            a.AllAccepted = false;
+        }
+        a.Text += '\n';
     }
-    return a;
 }
+
+// Runs job(0) .. job(n - 1) at once: job(0) on the calling thread, the others on n - 1 threads
+// started with the team and kept for its whole life. Run returns when every job has ended.
+class Team {
+  public:
+    explicit Team(int n) : Start(n), Finish(n) {
+        for (int i = 1; i < n; ++i) {
+            Threads.emplace_back([this, i] {
+                for (;;) {
+                    Start.arrive_and_wait();
+                    if (Done) return;
+                    Job(i);
+                    Finish.arrive_and_wait();
+                }
+            });
+        }
+    }
+    Team(const Team&) = delete;
+    Team& operator=(const Team&) = delete;
+    ~Team() {
+        Done = true;
+        Start.arrive_and_wait();
+        for (std::thread& t : Threads) t.join();
+    }
+
+    void Run(std::function<void(int)> job) {
+        Job = std::move(job);
+        Start.arrive_and_wait();
+        Job(0);
+        Finish.arrive_and_wait();
+    }
+
+  private:
+    std::barrier<> Start;
+    std::barrier<> Finish;
+    std::function<void(int)> Job;  // written only while every worker waits at Start
+    bool Done = false;
+    std::vector<std::thread> Threads;
+};
+
+// Answers runs of lines in their order, each worker on a calculator of its own. The team of
+// threads starts with the first run big enough to share, once.
+class Answerer {
+  public:
+    explicit Answerer(int workers) : Workers(std::clamp(workers, 1, kMaxWorkers)) {
+        for (int i = 0; i < Workers; ++i) Typers.push_back(std::make_unique<LineTyper>());
+        Parts.resize(static_cast<std::size_t>(Workers));
+    }
+
+    int Workers;
+
+    // Answers the lines and writes the answers to out; returns 0 or the write's error number.
+    // all_accepted turns false when a line printed "error".
+    int Answer(std::span<const std::string_view> lines, const WriteOutput& out,
+               bool& all_accepted) {
+        const int parts = lines.size() < kLinesToShare ? 1 : Workers;
+        const auto part = [&](int i) {
+            const std::size_t from = lines.size() * i / parts;
+            const std::size_t to = lines.size() * (i + 1) / parts;
+            AnswerLines(*Typers[i], lines.subspan(from, to - from), Parts[i]);
+        };
+        if (parts == 1) {
+            part(0);
+        } else {
+            if (!Shared) Shared = std::make_unique<Team>(Workers);
+            Shared->Run(part);
+        }
+        for (int i = 0; i < parts; ++i) {
+            all_accepted &= Parts[i].AllAccepted;
+            if (Parts[i].Text.empty()) continue;
+            if (const int error = out(Parts[i].Text); error != 0) return error;
+        }
+        return 0;
+    }
+
+  private:
+    std::vector<std::unique_ptr<LineTyper>> Typers;
+    std::vector<Answers> Parts;
+    std::unique_ptr<Team> Shared;
+};
 
 }  // namespace
 
@@ -130,163 +155,84 @@ LineTyper::LineTyper() : Typing(Sounds) {
     Typing.LastRow = -1;
 }
 
-bool LineTyper::TypeChar(char ch) {
-    // Only characters that enter the line reach the dispatch: there a letter or "=" would save,
-    // read aloud, toggle the subtotal or commit, and here the line is refused instead.
-    const bool percent = ch == '%';
-    if (!percent && ch != ',' && !IsLineChar(ch)) return false;
-    const int before = Typing.EqaLen;
-    // A full line has no room: in the window the character would overtype the 20th cell.
-    if (before == kLineCells) return false;
-    const int samples = Sounds.Samples;
-    const int beeps = Sounds.Beeps;
-
-    KeyPress(Typing, static_cast<unsigned char>(ch));
-
-    // Taken as typed: the line grew by exactly the character's text at its end, the cursor
-    // went after it (or onto the 20th cell), no error sample, and a beep only when a single
-    // character went into the 20th cell ("%" filling the line is no overflow).
-    const int grown = percent ? static_cast<int>(kPercentText.size()) : 1;
-    const int after = before + grown;
-    if (Typing.EqaLen != after || Sounds.Samples != samples) return false;
-    if (Typing.CurPos != std::min(after, kLineCells - 1)) return false;
-    const int want_beeps = !percent && after == kLineCells ? 1 : 0;
-    if (Sounds.Beeps != beeps + want_beeps) return false;
-    if (percent) {
-        return std::string_view(Typing.EqaChr.data() + before, grown) == kPercentText;
-    }
-    return Typing.EqaChr[before] == (ch == ',' ? '.' : ch);
-}
-
 std::optional<Amount> LineTyper::Type(std::string_view line) {
     // Only the line, the first row and the total differ from a fresh tape after a line: the
-    // editor never leaves row 0, and nothing that reaches the dispatch touches the flags.
+    // editor never leaves row 0, and no character that enters the line touches the flags.
     Typing.EqaLen = 0;
     Typing.CurPos = 0;
     Typing.CurEqa.clear();
     Typing.LastRow = -1;
     Typing.TotalAmt = Amount{};
-    Sounds.Samples = 0;
-    Sounds.Beeps = 0;
 
     for (char ch : line) {
-        if (!TypeChar(ch)) return std::nullopt;
+        if (!TypeIntoLine(Typing, static_cast<unsigned char>(ch))) return std::nullopt;
     }
     CommitRow(Typing);
-    if (Typing.ErrFlag == kOn || Sounds.Samples != 0) return std::nullopt;
+    if (Typing.ErrFlag == kOn) return std::nullopt;
     // An empty line commits nothing; the window then shows no answer, printed as 0.
     return Typing.LastRow == 0 ? Typing.RowAns[0] : Amount{};
 }
 
-std::optional<std::string> EvalTypedLine(std::string_view line) {
-    LineTyper typer;
-    std::optional<Amount> ans = typer.Type(line);
-    if (!ans) return std::nullopt;
-    std::string text;
-    AppendAnswer(text, *ans);
-    return text;
+int UsableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return std::max(1, CPU_COUNT(&set));
 }
 
-ReadInput ReadFd(int fd) {
-    return [fd](char* buf, std::size_t size) -> std::ptrdiff_t {
-        for (;;) {
-            const ssize_t got = ::read(fd, buf, size);
-            if (got >= 0 || errno != EINTR) return got;
-        }
-    };
-}
-
-int EvalCommand(const std::vector<std::string>& args, const ReadInput& in, std::ostream& out,
-                std::ostream& err) {
-    Printer printer(out);
+int EvalCommand(const std::vector<std::string>& args, const ReadInput& in, const WriteOutput& out,
+                std::ostream& err, int workers) {
+    Answerer answerer(workers);
     bool all_accepted = true;
+    std::vector<std::string_view> lines;
+    const auto answer = [&] {
+        const int error = answerer.Answer(lines, out, all_accepted);
+        if (error != 0) Fail(err, "cannot write the answers", error);
+        return error == 0;
+    };
 
     if (!args.empty()) {
-        LineTyper typer;
-        for (const std::string& arg : args) {
-            const std::optional<Amount> ans = typer.Type(arg);
-            all_accepted &= ans.has_value();
-            if (!printer.Answer(ans)) return WriteFailed(err, printer);
-        }
-        if (!printer.Flush()) return WriteFailed(err, printer);
+        lines.assign(args.begin(), args.end());
+        if (!answer()) return kInOutFailed;
         return all_accepted ? kAllAnswered : kLineRefused;
     }
 
-    // Typing through the editor costs far more than reading and printing, so runs of lines are
-    // typed on several workers at once, each on a calculator of its own, and their answers
-    // printed in the order of the input. A few runs in flight bound the memory.
-    const std::size_t workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    std::deque<std::future<Answers>> pending;
-    auto print_oldest = [&] {
-        Answers a = pending.front().get();
-        pending.pop_front();
-        all_accepted &= a.AllAccepted;
-        return printer.Write(a.Text);
-    };
-    std::string run;
-    auto start_run = [&] {
-        if (run.empty()) return true;
-        pending.push_back(
-            std::async(std::launch::async | std::launch::deferred, AnswerRun, std::move(run)));
-        run = std::string();
-        while (pending.size() > workers) {
-            if (!print_oldest()) return false;
-        }
-        return true;
-    };
-    auto print_all = [&] {
-        if (!start_run()) return false;
-        while (!pending.empty()) {
-            if (!print_oldest()) return false;
-        }
-        return printer.Flush();
-    };
-    // Lines are split by hand over large reads; a line that runs on past a read is carried
-    // over, only as far as kKeep.
-    std::string carry;
-    auto add_line = [&](std::string_view line) {
-        run.append(line.substr(0, kKeep));
-        run += '\n';
-        return run.size() < kRunBytes || start_run();
-    };
-    auto keep = [&](std::string_view piece) {
-        carry.append(piece.substr(0, kKeep - carry.size()));
-    };
-
-    std::array<char, 1 << 16> block;
+    // Each read is answered before the next one waits: somebody may be typing, or a script
+    // waiting for the answers so far. A line still being read stays at the front of the
+    // buffer, kept only as far as kKeep.
+    std::string buf(kReadPerWorker * static_cast<std::size_t>(answerer.Workers) + kKeep, '\0');
+    std::size_t kept = 0;
     for (;;) {
-        const std::ptrdiff_t got = in(block.data(), block.size());
+        const std::ptrdiff_t got = in(buf.data() + kept, buf.size() - kept);
         if (got < 0) {
-            // The lines read so far keep their answers; a line cut off by the failure has none.
-            const int error = errno;
-            if (!print_all()) return WriteFailed(err, printer);
-            return Fail(err, "cannot read the lines", error);
+            // The lines read so far have their answers; a line cut off by the failure has none.
+            return Fail(err, "cannot read the lines", errno);
         }
         if (got == 0) break;
-        std::string_view rest(block.data(), static_cast<std::size_t>(got));
-        for (std::size_t nl; (nl = rest.find('\n')) != std::string_view::npos;
-             rest.remove_prefix(nl + 1)) {
-            std::string_view line = rest.substr(0, nl);
-            bool going;
-            if (carry.empty()) {
-                going = add_line(line);
-            } else {
-                keep(line);
-                going = add_line(carry);
-                carry.clear();
-            }
-            if (!going) return WriteFailed(err, printer);
+        const std::string_view read(buf.data(), kept + static_cast<std::size_t>(got));
+        const std::size_t last_newline = read.rfind('\n');
+        const std::size_t whole = last_newline == std::string_view::npos ? 0 : last_newline + 1;
+        // A line ending in CR LF loses the CR: on the keyboard it would be the Enter that
+        // commits.
+        lines.clear();
+        for (std::size_t at = 0; at < whole;) {
+            const std::size_t nl = read.find('\n', at);
+            std::string_view line = read.substr(at, nl - at);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            lines.push_back(line);
+            at = nl + 1;
         }
-        keep(rest);
-        // A read that did not fill the block found the input drained for now: somebody may be
-        // typing, or a script waiting for the answers so far, so they go out at once.
-        if (static_cast<std::size_t>(got) < block.size() && !print_all()) {
-            return WriteFailed(err, printer);
-        }
+        if (!answer()) return kInOutFailed;
+        kept = std::min(read.size() - whole, kKeep);
+        std::memmove(buf.data(), buf.data() + whole, kept);
     }
     // A last line without its newline still counts.
-    if (!carry.empty() && !add_line(carry)) return WriteFailed(err, printer);
-    if (!print_all()) return WriteFailed(err, printer);
+    if (kept > 0) {
+        std::string_view line(buf.data(), kept);
+        if (line.back() == '\r') line.remove_suffix(1);
+        lines.assign(1, line);
+        if (!answer()) return kInOutFailed;
+    }
     return all_accepted ? kAllAnswered : kLineRefused;
 }
 

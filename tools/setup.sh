@@ -17,7 +17,7 @@ for arg in "$@"; do
         --desktop) pkgs+=(xvfb xdotool imagemagick x11-utils) ;;
         --tests) pkgs+=(desktop-file-utils appstream xvfb xdotool poppler-utils) ;;
         --package) pkgs+=(dpkg-dev lintian debootstrap) ;;
-        --bench) pkgs+=(pulseaudio pulseaudio-utils libasound2-plugins) ;;
+        --bench) pkgs+=(pulseaudio pulseaudio-utils libasound2-plugins bc) ;;
     esac
 done
 

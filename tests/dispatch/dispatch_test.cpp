@@ -99,7 +99,7 @@ const Bound kBound[] = {
     {"char *", [](Calc& c) { KeyPress(c, '*'); }, [](Calc& c) { PutOp(c, '*'); }, Kind::Plain},
     {"char /", [](Calc& c) { KeyPress(c, '/'); }, [](Calc& c) { PutOp(c, '/'); }, Kind::Plain},
     {"char backspace", [](Calc& c) { KeyPress(c, 8); }, BackSpace, Kind::Plain},
-    {"char %", [](Calc& c) { KeyPress(c, '%'); }, PutPercent, Kind::Plain},
+    {"char %", [](Calc& c) { KeyPress(c, '%'); }, [](Calc& c) { PutPercent(c); }, Kind::Plain},
     {"char Enter", [](Calc& c) { KeyPress(c, 13); }, RowDown, Kind::Stop},
     {"char =", [](Calc& c) { KeyPress(c, '='); }, RowDown, Kind::Stop},
     {"char F", [](Calc& c) { KeyPress(c, 'F'); }, [](Calc& c) { RowDownSave(c); }, Kind::Save},
