@@ -21,6 +21,10 @@ inline constexpr int kTapeRows = 100;  // rows of the tape
 inline constexpr int kSlots = 7;       // rows shown in the window
 inline constexpr int kTokens = 20;     // entries of the evaluator's token table
 
+inline constexpr int kLastCell = kLineCells - 1;    // cell 19, where a full line's cursor rests
+inline constexpr int kLastTapeRow = kTapeRows - 1;  // row 99, which has no row below it
+inline constexpr int kBottomSlot = kSlots - 1;      // slot 6
+
 // All working data of the calculator. Operations read and write the fields directly;
 // keeping the invariants below is each operation's own duty.
 //   0 <= CurPos <= EqaLen <= 20, CurPos <= 19

@@ -2,7 +2,6 @@
 #include "dispatch/dispatch.h"
 
 #include <array>
-#include <cassert>
 
 #include "core/alphabet.h"
 #include "editor/derived.h"
@@ -102,14 +101,14 @@ void HomeButton(Calc& c, int) {
 }
 
 void PageUp(Calc& c, int) {
-    if (c.CurRow != 0) PageMove(c, -7);
+    if (c.CurRow != 0) PageMove(c, -kSlots);
 }
 
 void PageDown(Calc& c, int) {
-    if (c.CurRow == kTapeRows - 1) {
+    if (c.CurRow == kLastTapeRow) {
         ErrSound(c);
     } else {
-        PageMove(c, +7);
+        PageMove(c, +kSlots);
     }
 }
 
@@ -229,9 +228,10 @@ const Binding kLabels[] = {
     {In(Label::TotalWin0), Guard::ReadingOff, Toggle},
 };
 
-[[maybe_unused]] bool IsNumButton(int i) { return IsDigit(static_cast<char>(i)) || i == '.'; }
+// The members of the window's two button arrays, by character code.
+bool IsNumButton(int i) { return IsDigit(static_cast<char>(i)) || i == '.'; }
 
-[[maybe_unused]] bool IsOpButton(int i) { return IsOperator(static_cast<char>(i)); }
+bool IsOpButton(int i) { return IsOperator(static_cast<char>(i)); }
 
 }  // namespace
 
@@ -257,13 +257,17 @@ bool TypeIntoLine(Calc& c, int ch) {
 }
 
 void Click(Calc& c, Button b, int index) {
-    assert(b != Button::Num || IsNumButton(index));
-    assert(b != Button::Op || IsOpButton(index));
+    // An index that no member of the array has names no button, and the line only ever takes
+    // the characters of its own keys.
+    if (b == Button::Num && !IsNumButton(index)) return;
+    if (b == Button::Op && !IsOpButton(index)) return;
     Dispatch(c, kButtons, In(b), index);
 }
 
 void MouseUp(Calc& c, Label l, int slot) {
-    assert(l == Label::TotalWin || l == Label::TotalWin0 || (slot >= 0 && slot < kSlots));
+    // The equation and answer labels are one per slot; a slot outside the window names none.
+    const bool per_slot = l == Label::EqaWin || l == Label::AnsWin;
+    if (per_slot && (slot < 0 || slot >= kSlots)) return;
     Dispatch(c, kLabels, In(l), slot);
 }
 

@@ -37,10 +37,11 @@ void KeyPress(Calc& c, int ch);
 bool TypeIntoLine(Calc& c, int ch);
 
 // A button click, after the window has moved the focus to the focus holder; index is the
-// member's character code for Num and Op, ignored otherwise.
+// member's character code for Num and Op (a code no member has does nothing), ignored otherwise.
 void Click(Calc& c, Button b, int index = 0);
 
-// A mouse release of any button on a label; slot is 0..6 for EqaWin and AnsWin.
+// A mouse release of any button on a label; slot is 0..6 for EqaWin and AnsWin (any other
+// does nothing), ignored otherwise.
 void MouseUp(Calc& c, Label l, int slot = 0);
 
 }  // namespace tallimo

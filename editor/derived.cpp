@@ -20,7 +20,7 @@ void AppendAtEnd(Calc& c, std::string_view text) {
     std::copy(text.begin(), text.end(), c.EqaChr.begin() + c.EqaLen);
     c.EqaLen = static_cast<std::int16_t>(c.EqaLen + text.size());
     RebuildEqa(c);
-    c.CurPos = std::min<std::int16_t>(c.EqaLen, kLineCells - 1);
+    c.CurPos = std::min<std::int16_t>(c.EqaLen, kLastCell);
 }
 
 // A recall: nothing to append is silent, a text that would overflow the line is refused, and

@@ -11,8 +11,6 @@ namespace tallimo {
 
 namespace {
 
-constexpr int kLastCell = kLineCells - 1;
-
 // Removes cell `cell` of the line, closing the gap from the right. The cursor is left alone.
 void RemoveCell(Calc& c, int cell) {
     std::copy(c.EqaChr.begin() + cell + 1, c.EqaChr.begin() + c.EqaLen, c.EqaChr.begin() + cell);
@@ -132,8 +130,9 @@ void ClearLine(Calc& c) {
 }
 
 void DeleteChar(Calc& c) {
-    // Del calls it only with a character under the cursor and another beside it; without one
-    // the removal would leave the cursor past the end.
+    // Del calls it only with a character under the cursor and another beside it (a single
+    // character is cleared to the marker instead). Without a character under the cursor there
+    // would be nothing to remove, and the cursor would be left past the end.
     assert(c.EqaLen >= 2 && c.CurPos < c.EqaLen);
     RemoveCell(c, c.CurPos);
     ShowEqa(c);

@@ -19,6 +19,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -122,113 +123,139 @@ void ResolveHeads(Calc& c, int kmax) {
     }
 }
 
+// The number text of the operand being read: its digits and points, blanks between them
+// skipped. It holds cells of one line, so it never outgrows the line.
+class NumberText {
+  public:
+    void Restart() {
+        len_ = 0;
+        has_point_ = false;
+    }
+    void Append(char ch) {
+        assert(len_ < kLineCells);
+        has_point_ = has_point_ || ch == '.';
+        chars_[len_++] = ch;
+    }
+    bool HasPoint() const { return has_point_; }
+    // The operand's value, negated when asked; no value when the text holds no digit.
+    std::optional<double> Value(bool negate) const {
+        const std::optional<double> v = OperandValue(std::string_view(chars_.data(), len_));
+        if (v && negate) return -*v;
+        return v;
+    }
+
+  private:
+    std::array<char, kLineCells> chars_{};
+    int len_ = 0;
+    bool has_point_ = false;
+};
+
+// Cuts the line into entries, one operand after another. An operand is read in two scans: its
+// lead-in of signs, blanks and group openings, then its number up to the delimiter that ends
+// it, an operator or a parenthesis. The delimiter decides the next entry's operator.
+class Tokenizer {
+  public:
+    explicit Tokenizer(Calc& c) : c_(c), last_(c.EqaLen - 1) {
+        assert(last_ >= 0 && last_ < kLineCells);
+    }
+
+    // kmax, or -1 when the line is refused.
+    int Run() {
+        // Each entry after the first begins past a delimiter that is not the last cell, so a
+        // line of n cells gives at most n entries.
+        static_assert(kTokens >= kLineCells);
+        c_.TokOp[0] = "+";
+        for (int k = 0; k < kTokens; ++k) {
+            if (k > 0) {
+                c_.TokOp[k] = next_op_;
+                ++i_;  // past the delimiter
+            }
+            switch (ReadOperand(k)) {
+                case Read::Refused:
+                    return -1;
+                case Read::LineEnds:
+                    return k;
+                case Read::MoreFollows:
+                    break;
+            }
+        }
+        return -1;
+    }
+
+  private:
+    enum class Read { Refused, LineEnds, MoreFollows };
+
+    // Entry k from cell i_: lead-in, number, value.
+    Read ReadOperand(int k) {
+        bool negate = false;
+        // After ")" only blanks may stand before the next operator or "(": no lead-in, and
+        // the entry is the close placeholder, whose value nothing reads.
+        if (!after_close_ && !LeadIn(k, negate)) return Read::Refused;
+        const Read scanned = ScanNumber();
+        if (scanned == Read::Refused) return Read::Refused;
+        const std::optional<double> value = num_.Value(negate);
+        if (!value) return Read::Refused;
+        c_.TokVal[k] = *value;
+        return scanned;
+    }
+
+    // Signs, blanks and "(" before an operand, up to the cell where its number begins. An odd
+    // number of minus signs, counted from the entry's start or from the last "(", negates it.
+    // False for a cell where no operand may begin.
+    bool LeadIn(int k, bool& negate) {
+        for (; i_ <= last_; ++i_) {
+            const char ch = c_.EqaChr[i_];
+            if (ch == ' ' || ch == '+' || ch == '-') {
+                if (ch == '-') negate = !negate;
+            } else if (ch == '(') {
+                c_.TokOp[k] += negate ? '[' : '(';
+                negate = false;
+                if (i_ == last_) return false;  // only an unchecked line ends in "("
+            } else if (ch == '*' || ch == '/' || ch == ')') {
+                return false;
+            } else {
+                // A digit or a point begins the number. No key and no data file puts another
+                // character into a line; should one come all the same, no number begins here,
+                // and an operand made of such characters alone has no value.
+                num_.Restart();
+                return true;
+            }
+        }
+        // Signs and blanks to the end of the line: the number text stays as it was.
+        return true;
+    }
+
+    // The number from cell i_: digits and points join the number text, blanks (and any other
+    // character) are skipped. Ends at the end of the line, or at a delimiter with i_ on it.
+    Read ScanNumber() {
+        for (; i_ <= last_; ++i_) {
+            const char ch = c_.EqaChr[i_];
+            if (IsDigit(ch) || ch == '.') {
+                // No number after ")"; one point at most in a number.
+                if (after_close_ || (ch == '.' && num_.HasPoint())) return Read::Refused;
+                num_.Append(ch);
+            } else if (IsOperator(ch) || ch == '(' || ch == ')') {
+                // "(" right after a number or a ")" multiplies.
+                next_op_ = ch == '(' ? std::string_view("*(") : std::string_view(&c_.EqaChr[i_], 1);
+                after_close_ = ch == ')';
+                return i_ == last_ ? Read::LineEnds : Read::MoreFollows;
+            }
+        }
+        return Read::LineEnds;
+    }
+
+    Calc& c_;
+    const int last_;
+    int i_ = 0;
+    // Survives from entry to entry: a close placeholder still holds the group's last number.
+    NumberText num_;
+    std::string_view next_op_;
+    bool after_close_ = false;  // the previous entry ended at ")"
+};
+
 }  // namespace
 
-int Tokenize(Calc& c) {
-    const int last = c.EqaLen - 1;
-    assert(last >= 0 && last < kLineCells);
-    const auto& cell = c.EqaChr;
-
-    // The number text survives from token to token: a close placeholder still holds the
-    // group's last number (its value is never read).
-    std::array<char, kLineCells> num{};
-    int num_len = 0;
-    auto value = [&](bool negate, double& out) {
-        std::optional<double> v = OperandValue(std::string_view(num.data(), num_len));
-        if (!v) return false;
-        out = negate ? -*v : *v;
-        return true;
-    };
-
-    std::string_view pending;
-    bool close_seen = false;
-    int k = 0;
-    int i = 0;
-    c.TokOp[0] = "+";
-    for (;;) {
-        assert(k < kTokens);
-        const int s = i;  // the previous token's delimiter, or cell 0
-        bool negate = false;
-        if (k > 0) {
-            c.TokOp[k] = pending;
-            ++i;
-        }
-        bool finished = false;
-        // Signs, blanks and group openings before the operand; skipped after ")", where
-        // only blanks may stand before the next operator or "(".
-        if (!close_seen) {
-            for (;;) {
-                const char ch = cell[i];
-                if (ch == ' ' || ch == '+' || ch == '-') {
-                    if (ch == '-') negate = !negate;
-                    if (i == last) break;
-                    ++i;
-                } else if (ch == '(') {
-                    c.TokOp[k] += negate ? '[' : '(';
-                    negate = false;
-                    ++i;
-                    if (i > last) return -1;  // only an unchecked line ends in "("
-                } else if (ch == '*' || ch == '/' || ch == ')') {
-                    return -1;
-                } else if (IsDigit(ch) || ch == '.') {
-                    num[0] = ch;
-                    num_len = 1;
-                    break;
-                } else {
-                    // No key and no data file puts another character into a line; should
-                    // one come all the same, no number begins here, and a token made of
-                    // such characters alone has no value.
-                    num_len = 0;
-                    break;
-                }
-            }
-            if (i == last) {
-                finished = true;
-            } else {
-                ++i;
-            }
-        }
-        if (!finished) {
-            int cpos = i;
-            bool delimited = false;
-            for (int j = i; j <= last && !delimited; ++j) {
-                cpos = j;
-                const char ch = cell[j];
-                if (IsDigit(ch) || ch == '.') {
-                    if (close_seen) return -1;
-                    if (ch == '.') {
-                        for (int m = s; m < j; ++m) {
-                            if (cell[m] == '.') return -1;
-                        }
-                    }
-                    assert(num_len < kLineCells);
-                    num[num_len++] = ch;
-                } else if (IsOperator(ch)) {
-                    close_seen = false;
-                    pending = std::string_view(&cell[j], 1);
-                    delimited = true;
-                } else if (ch == ')') {
-                    pending = ")";
-                    close_seen = true;
-                    delimited = true;
-                } else if (ch == '(') {
-                    close_seen = false;
-                    pending = "*(";
-                    delimited = true;
-                }
-                // Blanks are skipped (and so would be any character outside the line's).
-            }
-            if (delimited && !value(negate, c.TokVal[k])) return -1;
-            i = cpos;
-            if (cpos != last) {
-                ++k;
-                continue;
-            }
-        }
-        if (!value(negate, c.TokVal[k])) return -1;
-        return k;
-    }
-}
+int Tokenize(Calc& c) { return Tokenizer(c).Run(); }
 
 EvalStep RunEval(Calc& c) {
     const int kmax = Tokenize(c);

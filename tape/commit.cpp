@@ -16,6 +16,22 @@ namespace {
 // The editor's picture of an empty line, whichever of its two texts it holds.
 constexpr const char* kEmptyLineCaption = " ==";
 
+// RowDown's move after its commit: CurRow + 1, the window scrolled by one when the row lies
+// just below it, and the slots that the move changed redrawn (slots 0..5 after a scroll, else
+// the row left). The caller then loads the new row with ShowCurRow. The current row is stored
+// (the commit made sure) and is not row 99 (RowDown refused that).
+void StepDown(Calc& c) {
+    assert(c.CurRow < kLastTapeRow && c.CurRow <= c.LastRow);
+    ++c.CurRow;
+    if (c.CurRow > c.TopRow + kBottomSlot) {
+        // Scroll by one: every slot but the new current one (slot 6) shows a different row.
+        ++c.TopRow;
+        for (int slot = 0; slot < kBottomSlot; ++slot) ShowRow(c, slot);
+    } else {
+        ShowRow(c, c.CurRow - 1 - c.TopRow);
+    }
+}
+
 }  // namespace
 
 void CommitRow(Calc& c) {
@@ -56,7 +72,7 @@ void RowDown(Calc& c) {
         return;
     }
     if (c.CurRow > c.LastRow && c.LineIsEmpty()) return;  // nothing below the new row
-    if (c.CurRow == kTapeRows - 1) {
+    if (c.CurRow == kLastTapeRow) {
         // Row 99 has no row below it; its line is stored only by leaving it upwards.
         ErrSound(c);
         return;
@@ -66,18 +82,6 @@ void RowDown(Calc& c) {
     StepDown(c);
     ShowCurRow(c);
     if (c.SubMode == kOn) ShowSubtotal(c);
-}
-
-void StepDown(Calc& c) {
-    assert(c.CurRow < kTapeRows - 1 && c.CurRow <= c.LastRow);
-    ++c.CurRow;
-    if (c.CurRow > c.TopRow + kSlots - 1) {
-        // Scroll by one: every slot but the new current one (slot 6) shows a different row.
-        ++c.TopRow;
-        for (int slot = 0; slot < kSlots - 1; ++slot) ShowRow(c, slot);
-    } else {
-        ShowRow(c, c.CurRow - 1 - c.TopRow);
-    }
 }
 
 void ShowRow(Calc& c, int slot) {

@@ -15,12 +15,6 @@ void CommitRow(Calc& c);
 // scrolling the window at slot 6; silent on the empty new row, error sample on row 99.
 void RowDown(Calc& c);
 
-// The move of RowDown after its commit, for every operation that goes one row down: CurRow
-// + 1, the window scrolled by one when the row lies just below it, and the slots that the move
-// changed redrawn (slots 0..5 after a scroll, else the row left). The caller then loads the new
-// row with ShowCurRow. Requires a stored current row other than row 99.
-void StepDown(Calc& c);
-
 // Draws slot 0..6 from the tape; never touches the line editor.
 void ShowRow(Calc& c, int slot);
 

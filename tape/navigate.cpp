@@ -2,19 +2,13 @@
 // move committing the row it leaves.
 #include "tape/navigate.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "tape/commit.h"
 #include "tape/subtotal.h"
 
 namespace tallimo {
-
-namespace {
-
-constexpr int kLastSlot = kSlots - 1;
-constexpr int kLastRowIndex = kTapeRows - 1;
-
-}  // namespace
 
 void RowUp(Calc& c) {
     if (c.CurRow == 0) return;  // not even an invalid line is reported here
@@ -25,7 +19,7 @@ void RowUp(Calc& c) {
     if (c.CurRow < c.TopRow) {
         // Scroll by one: every slot but the new current one (slot 0) shows a different row.
         --c.TopRow;
-        for (int slot = kLastSlot; slot >= 1; --slot) ShowRow(c, slot);
+        for (int slot = kBottomSlot; slot >= 1; --slot) ShowRow(c, slot);
     } else {
         // Leaving the empty new row stored nothing: ShowRow draws it as a row past the tape.
         ShowRow(c, c.CurRow + 1 - c.TopRow);
@@ -44,7 +38,7 @@ void GoHome(Calc& c) {
 }
 
 void GoEnd(Calc& c) {
-    if (c.CurRow == kLastRowIndex) {
+    if (c.CurRow == kLastTapeRow) {
         ErrSound(c);
         return;
     }
@@ -56,13 +50,13 @@ void GoEnd(Calc& c) {
     CommitRow(c);
     if (c.ErrFlag == kOn) return;
 
-    if (c.LastRow == kLastRowIndex) {
-        c.TopRow = kTapeRows - kSlots;
-        c.CurRow = kLastRowIndex;
+    if (c.LastRow == kLastTapeRow) {
+        c.TopRow = kLastTapeRow - kBottomSlot;
+        c.CurRow = kLastTapeRow;
     } else {
-        // The new row goes to slot 6 once six rows stand above it.
-        c.TopRow = c.LastRow < kLastSlot ? 0 : static_cast<std::int16_t>(c.LastRow - 5);
+        // The new row goes to the bottom slot once six rows stand above it.
         c.CurRow = static_cast<std::int16_t>(c.LastRow + 1);
+        c.TopRow = static_cast<std::int16_t>(std::max(0, c.CurRow - kBottomSlot));
     }
     ShowAll(c);
 }
@@ -78,24 +72,25 @@ void PageMove(Calc& c, int d) {
         ShowAll(c);
         return;
     }
-    if (c.LastRow == kLastRowIndex) {
+    if (c.LastRow == kLastTapeRow) {
         // A full tape has no new row: the page that finds row 99 in the window lands on it.
-        if (c.TopRow + kLastSlot < kLastRowIndex) {
+        if (c.TopRow + kBottomSlot < kLastTapeRow) {
             c.TopRow = static_cast<std::int16_t>(c.TopRow + kSlots);
             c.CurRow = c.TopRow;
         } else {
-            c.CurRow = kLastRowIndex;
+            c.CurRow = kLastTapeRow;
         }
         ShowAll(c);
         return;
     }
-    if (c.TopRow + kLastSlot - 1 < c.LastRow) {
+    const int new_row = c.LastRow + 1;
+    if (new_row > c.TopRow + kBottomSlot) {
         // The new row lies below the window; the page lands on the window's top row.
         c.TopRow = static_cast<std::int16_t>(c.TopRow + kSlots);
         c.CurRow = c.TopRow;
         ShowAll(c);
-    } else if (c.CurRow < c.LastRow + 1) {
-        c.CurRow = static_cast<std::int16_t>(c.LastRow + 1);
+    } else if (c.CurRow < new_row) {
+        c.CurRow = static_cast<std::int16_t>(new_row);
         ShowAll(c);
     }
 }

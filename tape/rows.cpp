@@ -15,7 +15,7 @@ void InsertKey(Calc& c) {
         InsertBlank(c);
         return;
     }
-    if (c.LastRow == kTapeRows - 1) {
+    if (c.LastRow == kLastTapeRow) {
         ErrSound(c);
         return;
     }
@@ -28,7 +28,7 @@ void InsertKey(Calc& c) {
 }
 
 void InsertRow(Calc& c) {
-    assert(c.LastRow <= kTapeRows - 2 && c.CurRow < c.LastRow);
+    assert(c.LastRow < kLastTapeRow && c.CurRow < c.LastRow);
     for (int r = c.LastRow; r > c.CurRow; --r) {
         c.RowEqa.at(r + 1) = c.RowEqa.at(r);
         c.RowAns.at(r + 1) = c.RowAns.at(r);
@@ -38,7 +38,7 @@ void InsertRow(Calc& c) {
     c.RowAns.at(c.CurRow + 1) = Amount{};
     ++c.LastRow;
     ++c.CurRow;
-    if (c.CurRow > c.TopRow + kSlots - 1) ++c.TopRow;
+    if (c.CurRow > c.TopRow + kBottomSlot) ++c.TopRow;
     ShowAll(c);
 }
 

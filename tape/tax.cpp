@@ -12,15 +12,27 @@ namespace tallimo {
 namespace {
 
 // The tax row and the new row after it must both lie within the tape's 100 rows.
-constexpr int kLastRowForTax = kTapeRows - 3;
+constexpr int kLastRowForTax = kLastTapeRow - 2;
+// After a window move the tax row comes into this slot and the new row after it into the
+// bottom slot, with the last stored rows in the slots above.
+constexpr int kTaxSlot = kBottomSlot - 1;
 
-// The last five stored rows into slots 0..4, slot 5 ready for the tax row; slot 6, where the
-// next new row comes, is cleared of the row it showed.
-void MoveWindowToEnd(Calc& c) {
-    c.TopRow = static_cast<std::int16_t>(c.LastRow - 4);
-    for (int slot = 0; slot <= 4; ++slot) ShowRow(c, slot);
-    c.AnsWin.at(5) = BlankAns();
-    c.EqaWin.at(6) = "";
+// Brings the end of the tape into view for the tax row when the last stored row is not in a
+// slot above kTaxSlot: the last stored rows fill those slots, the tax slot's answer and the
+// bottom slot's equation are cleared (the answer of the bottom slot too when it showed the row
+// just committed). Otherwise the row just committed, if any, is drawn as a stored row now that
+// the editor leaves it.
+void ShowEndForTax(Calc& c, bool committed) {
+    if (c.LastRow - c.TopRow < kTaxSlot) {
+        if (committed) ShowRow(c, c.CurRow - c.TopRow);
+        return;
+    }
+    c.TopRow = static_cast<std::int16_t>(c.LastRow + 1 - kTaxSlot);
+    for (int slot = 0; slot < kTaxSlot; ++slot) ShowRow(c, slot);
+    c.AnsWin.at(kTaxSlot) = BlankAns();
+    c.EqaWin.at(kBottomSlot) = "";
+    // The empty new row, which sat in the bottom slot, already shows a blank answer there.
+    if (committed) c.AnsWin.at(kBottomSlot) = BlankAns();
 }
 
 }  // namespace
@@ -29,46 +41,24 @@ void AddTax(Calc& c) {
     // On an empty tape "0" counts as nothing wherever the cursor stands.
     if (c.LastRow < 0 && (c.EqaLen == 0 || c.CurEqa == "0")) return;
 
-    if (c.LastRow >= 0 && c.CurRow > c.LastRow && c.LineIsEmpty()) {
-        // The empty new row: nothing to commit, and its slot already shows a blank answer.
-        if (c.TotalAmt == Amount{}) {
-            ShowCurRow(c);
-            return;
-        }
-        if (c.LastRow > kLastRowForTax) {
-            ShowCurRow(c);
-            ErrSound(c);
-            return;
-        }
-        if (c.LastRow - c.TopRow > 4) MoveWindowToEnd(c);
-    } else {
+    // The empty new row after stored rows has nothing to commit; any other line is stored first.
+    const bool commit = c.LastRow < 0 || c.CurRow <= c.LastRow || !c.LineIsEmpty();
+    if (commit) {
         CommitRow(c);
         if (c.ErrFlag == kOn) return;
-        const int slot = c.CurRow - c.TopRow;
-        if (c.TotalAmt == Amount{}) {
-            ShowRow(c, slot);
-            ShowCurRow(c);
-            return;
-        }
-        if (c.LastRow > kLastRowForTax) {
-            ShowRow(c, slot);
-            ErrSound(c);
-            ShowCurRow(c);
-            return;
-        }
-        if (c.LastRow - c.TopRow > 4) {
-            MoveWindowToEnd(c);
-            c.AnsWin.at(6) = BlankAns();
-        } else {
-            // The row just committed, drawn as a stored row now that the editor leaves it.
-            ShowRow(c, slot);
-        }
     }
+    if (c.TotalAmt == Amount{} || c.LastRow > kLastRowForTax) {
+        // No tax row: nothing to add on a total of 0, no room for it after 99 stored rows. The
+        // current row is drawn again, as a committed line loads back into the editor.
+        ShowCurRow(c);
+        if (c.TotalAmt != Amount{}) ErrSound(c);
+        return;
+    }
+    ShowEndForTax(c, commit);
 
     c.CurRow = static_cast<std::int16_t>(c.LastRow + 1);
     const std::string line = AmountText(c.TotalAmt) + "*" + c.TaxRate;
-    const int n = static_cast<int>(line.size());
-    if (n > kLineCells) {
+    if (line.size() > kLineCells) {
         ErrSound(c);
         ShowCurRow(c);
         return;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/alphabet.h"
 #include "tape/commit.h"
 #include "tape/navigate.h"
 
@@ -10,24 +11,20 @@ namespace tallimo {
 
 namespace {
 
-// After these a "-" begins a number, so it is read as the sign rather than as a subtraction.
-bool StartsOperand(char before) {
-    return before == '+' || before == '-' || before == '*' || before == '/' || before == '(';
-}
-
 // The sample file of the character at index p of text. Only the text itself decides "-", not
 // what was played before it: "5 -3" reads the minus after the blank as a subtraction.
 const char* SampleOf(std::string_view text, std::size_t p) {
     static const char* const kDigits[] = {"0.wav", "1.wav", "2.wav", "3.wav", "4.wav",
                                           "5.wav", "6.wav", "7.wav", "8.wav", "9.wav"};
     const char ch = text[p];
-    if (ch >= '0' && ch <= '9') return kDigits[ch - '0'];
+    if (IsDigit(ch)) return kDigits[ch - '0'];
     switch (ch) {
         case '.':
             return "ten.wav";
         case '+':
             return "tasu.wav";
         case '-':
+            // A sign where an operand begins, else a subtraction.
             return p == 0 || StartsOperand(text[p - 1]) ? "minus.wav" : "hiku.wav";
         case '*':
             return "kakeru.wav";
@@ -40,10 +37,6 @@ const char* SampleOf(std::string_view text, std::size_t p) {
             return "ma.wav";
     }
 }
-
-// A row read in the bottom slot is followed by a page move; row 99 has no row below it.
-constexpr int kBottomSlot = kSlots - 1;
-constexpr int kLastRowIndex = kTapeRows - 1;
 
 // Reads rows first..LastRow with each row current while it is read, paging by seven after the
 // bottom slot, then the total. The window must show row first as the current row.
@@ -67,12 +60,12 @@ void ReadRowsFrom(Calc& c, int first) {
         }
         if (j < kBottomSlot) {
             ShowRow(c, j);
-            if (i < kLastRowIndex) c.CurRow = static_cast<std::int16_t>(i + 1);
+            if (i < kLastTapeRow) c.CurRow = static_cast<std::int16_t>(i + 1);
             ShowCurRow(c);
         }
         ++j;
     }
-    if (j > kBottomSlot && c.LastRow < kLastRowIndex) PageMove(c, +kSlots);
+    if (j > kBottomSlot && c.LastRow < kLastTapeRow) PageMove(c, +kSlots);
     SpeakTotal(c);
     c.Reading = kOff;
 }

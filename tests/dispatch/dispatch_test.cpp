@@ -233,6 +233,15 @@ TEST(Dispatch, UnboundInputsChangeNothing) {
         {"key 7", [](Calc& c) { KeyDown(c, '7'); }},
         {"key Shift", [](Calc& c) { KeyDown(c, 16); }},
         {"key numpad plus", [](Calc& c) { KeyDown(c, 107); }},
+        // Members that the window's arrays do not have.
+        {"BtnNum x", [](Calc& c) { Click(c, Button::Num, 'x'); }},
+        {"BtnNum +", [](Calc& c) { Click(c, Button::Num, '+'); }},
+        {"BtnOp (", [](Calc& c) { Click(c, Button::Op, '('); }},
+        {"BtnOp 7", [](Calc& c) { Click(c, Button::Op, '7'); }},
+        {"EqaWin 7", [](Calc& c) { MouseUp(c, Label::EqaWin, kSlots); }},
+        {"EqaWin -1", [](Calc& c) { MouseUp(c, Label::EqaWin, -1); }},
+        {"AnsWin 7", [](Calc& c) { MouseUp(c, Label::AnsWin, kSlots); }},
+        {"AnsWin -1", [](Calc& c) { MouseUp(c, Label::AnsWin, -1); }},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.Name);
