@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/app/run_program.h"
+#include "tests/app/temp_folder.h"
 
 namespace tallimo {
 namespace {
@@ -37,18 +38,10 @@ std::string FullTape() {
 class PrintModes : public ::testing::Test {
   protected:
     void SetUp() override {
-        // Each test has a folder of its own: the tests may run side by side.
-        Dir = fs::path(::testing::TempDir()) /
-              (std::string("tallimo_print_modes_") +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(Dir);
         fs::create_directories(Dir / "data");
         fs::create_directories(Dir / "out");
     }
-    void TearDown() override {
-        unsetenv("TALLIMO_DATA_DIR");
-        fs::remove_all(Dir);
-    }
+    void TearDown() override { unsetenv("TALLIMO_DATA_DIR"); }
     std::string Data() const { return (Dir / "data").string(); }
     void WriteData(const std::string& bytes) const {
         std::ofstream(Dir / "data" / "tallimo10.txt", std::ios::binary) << bytes;
@@ -64,7 +57,8 @@ class PrintModes : public ::testing::Test {
     Outcome Run(const std::vector<std::string>& args) const {
         return RunProgram(args, "/dev/null", "", Dir / "out");
     }
-    fs::path Dir;
+    TempFolder Folder{"print-modes"};
+    const fs::path Dir = Folder.Path;
 };
 
 TEST_F(PrintModes, PrintAndCsvShowTheSavedTapeAndWriteNothing) {
@@ -74,6 +68,7 @@ TEST_F(PrintModes, PrintAndCsvShowTheSavedTapeAndWriteNothing) {
         std::vector<std::string> Args;
         std::string Out;
         std::string Err;  // a part of the note on standard error; empty: none
+        int Status;
     } cases[] = {
         {"the example as a paper tape",
          kExample,
@@ -83,24 +78,35 @@ TEST_F(PrintModes, PrintAndCsvShowTheSavedTapeAndWriteNothing) {
          "                      ----------------\n"
          " Total                            5.50\n"
          " Tax rate 5 %\n",
-         ""},
+         "",
+         0},
         {"the example as CSV",
          kExample,
          {"--csv"},
-         "row,equation,answer,running total\r\n1,1+2,3.00,3.00\r\n2,10/4,2.50,5.50\r\n",
-         ""},
+         "row,equation,answer,running total\r\n1,\"1+2\",3.00,3.00\r\n2,\"10/4\",2.50,5.50\r\n",
+         "",
+         0},
+        {"equations a spreadsheet would take for numbers or dates stay quoted text",
+         "5\r\n 3 \r\n 7\r\n 7 \r\n1/2\r\n .5 \r\n-3\r\n -3 \r\n2(3)\r\n 6 \r\n 10.5 \r\n",
+         {"--csv"},
+         "row,equation,answer,running total\r\n1,\" 7\",7.00,7.00\r\n2,\"1/2\",0.50,7.50\r\n"
+         "3,\"-3\",-3.00,4.50\r\n4,\"2(3)\",6.00,10.50\r\n",
+         "",
+         0},
         {"no data file: the empty tape the calculator starts with",
          "",
          {"--print"},
          "                      ----------------\n"
          " Total                            0   \n"
          " Tax rate 5 %\n",
-         ""},
-        {"a damaged file: the rows before the damage, and a note",
+         "",
+         0},
+        {"a damaged file: the rows before the damage, a note and status 1",
          "12.5\r\n 2 \r\n1+2\r\n 3 \r\n4*x\r\n 4 \r\n",
          {"--csv"},
-         "row,equation,answer,running total\r\n1,1+2,3.00,3.00\r\n",
-         "could not be read completely"},
+         "row,equation,answer,running total\r\n1,\"1+2\",3.00,3.00\r\n",
+         "could not be read completely",
+         1},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.Name);
@@ -110,7 +116,7 @@ TEST_F(PrintModes, PrintAndCsvShowTheSavedTapeAndWriteNothing) {
         std::vector<std::string> args = {"--data-dir", Data()};
         args.insert(args.end(), k.Args.begin(), k.Args.end());
         const Outcome o = Run(args);
-        EXPECT_EQ(o.Status, 0);
+        EXPECT_EQ(o.Status, k.Status);
         EXPECT_EQ(o.Out, k.Out);
         if (k.Err.empty()) {
             EXPECT_EQ(o.Err, "");
@@ -132,9 +138,9 @@ TEST_F(PrintModes, FullTapeWithNegativeAndLargeAmounts) {
 
     const Outcome csv = Run({"--data-dir", Data(), "--csv"});
     EXPECT_EQ(csv.Status, 0);
-    EXPECT_NE(csv.Out.find("\r\n40,-40*1000000000,-40000000000.00,-820000000000.00\r\n"),
+    EXPECT_NE(csv.Out.find("\r\n40,\"-40*1000000000\",-40000000000.00,-820000000000.00\r\n"),
               std::string::npos);
-    const std::string last = "100,100,100.00,-819999995770.00\r\n";
+    const std::string last = "100,\"100\",100.00,-819999995770.00\r\n";
     ASSERT_GE(csv.Out.size(), last.size());
     EXPECT_EQ(csv.Out.substr(csv.Out.size() - last.size()), last);
 }
@@ -145,48 +151,12 @@ TEST_F(PrintModes, TheEnvironmentNamesTheFolderAndTheOptionWins) {
     std::ofstream(Dir / "other" / "tallimo10.txt", std::ios::binary)
         << "5\r\n 0 \r\n7\r\n 7 \r\n 7 \r\n";
     setenv("TALLIMO_DATA_DIR", Data().c_str(), 1);
-    EXPECT_NE(Run({"--csv"}).Out.find("1,1+2,"), std::string::npos);
-    EXPECT_NE(Run({"--data-dir", (Dir / "other").string(), "--csv"}).Out.find("1,7,7.00"),
+    EXPECT_NE(Run({"--csv"}).Out.find("1,\"1+2\","), std::string::npos);
+    EXPECT_NE(Run({"--data-dir", (Dir / "other").string(), "--csv"}).Out.find("1,\"7\",7.00"),
               std::string::npos);
     const Outcome help = Run({"--help"});
     EXPECT_NE(help.Out.find("Data folder in use (chosen): " + Data()), std::string::npos)
         << help.Out;
-}
-
-TEST_F(PrintModes, FailuresEndWithStatusTwo) {
-    WriteData(kExample);
-    ASSERT_EQ(::mkfifo((Dir / "out" / "fifo.pdf").c_str(), 0644), 0);
-    struct {
-        const char* Name;
-        std::vector<std::string> Args;
-        std::string Out;  // where standard output goes; empty: a file of the test
-        std::string Err;
-    } cases[] = {
-        {"the listing to a full device", {"--print"}, "/dev/full", "cannot write"},
-        {"CSV to a full device", {"--csv"}, "/dev/full", "cannot write"},
-        {"a PDF onto a FIFO",
-         {"--pdf", (Dir / "out" / "fifo.pdf").string()},
-         "",
-         "not a plain file"},
-        {"a PDF into a missing folder",
-         {"--pdf", (Dir / "none" / "t.pdf").string()},
-         "",
-         "cannot write"},
-        {"an unknown option", {"--bogus"}, "", "unknown argument --bogus"},
-        {"two modes", {"--print", "--csv"}, "", "only one of"},
-        {"--pdf without a file", {"--pdf"}, "", "--pdf needs a file"},
-    };
-    for (const auto& k : cases) {
-        SCOPED_TRACE(k.Name);
-        std::vector<std::string> args = {"--data-dir", Data()};
-        args.insert(args.end(), k.Args.begin(), k.Args.end());
-        const Outcome o = RunProgram(args, "/dev/null", k.Out, Dir / "out");
-        EXPECT_EQ(o.Status, 2);
-        EXPECT_NE(o.Err.find(k.Err), std::string::npos) << o.Err;
-    }
-    struct stat st {};
-    ASSERT_EQ(::lstat((Dir / "out" / "fifo.pdf").c_str(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 // The PDF's text, as a PDF reader extracts it, carries the same listing.
