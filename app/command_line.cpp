@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ostream>
 
+#include "core/text.h"
 #include "store/datafile.h"
 
 namespace tallimo {
@@ -50,8 +51,6 @@ const WindowOption* WindowOptionOf(const std::string& arg) {
     }
     return nullptr;
 }
-
-std::string DataPathOf(const Placement& p) { return p.DataDir + "/" + kDataFileName; }
 
 TapeView ViewOf(const LoadedTape& t) {
     TapeView v;
@@ -196,7 +195,7 @@ SavedTape ReadSavedTape(const Placement& placement, std::ostream& err) {
     }
     if (!S_ISDIR(st.st_mode)) return fail(placement.DataDir + " is not a folder");
 
-    const std::string path = DataPathOf(placement);
+    const std::string path = PathIn(placement.DataDir, kDataFileName);
     const TapeFileRead read = ReadTapeFile(path);
     switch (read.Status) {
         case FileStatus::Missing:

@@ -14,6 +14,7 @@
 #include <span>
 #include <thread>
 
+#include "core/text.h"
 #include "dispatch/dispatch.h"
 #include "tape/commit.h"
 
@@ -58,8 +59,7 @@ void AnswerLines(LineTyper& typer, std::span<const std::string_view> lines, Answ
     for (std::string_view line : lines) {
         const std::optional<Amount> ans = typer.Type(line);
         if (ans) {
-            const std::string text = FormatAmount(*ans);
-            a.Text.append(text, 0, text.find_last_not_of(' ') + 1);
+            a.Text += TrimTrailingBlanks(FormatAmount(*ans));
         } else {
             a.Text += "error";
             a.AllAccepted = false;
@@ -215,22 +215,15 @@ int EvalCommand(const std::vector<std::string>& args, const ReadInput& in, const
         // A line ending in CR LF loses the CR: on the keyboard it would be the Enter that
         // commits.
         lines.clear();
-        for (std::size_t at = 0; at < whole;) {
-            const std::size_t nl = read.find('\n', at);
-            std::string_view line = read.substr(at, nl - at);
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            lines.push_back(line);
-            at = nl + 1;
-        }
+        LineReader reader(read.substr(0, whole));
+        while (const std::optional<std::string_view> line = reader.Next()) lines.push_back(*line);
         if (!answer()) return kInOutFailed;
         kept = std::min(read.size() - whole, kKeep);
         std::memmove(buf.data(), buf.data() + whole, kept);
     }
     // A last line without its newline still counts.
     if (kept > 0) {
-        std::string_view line(buf.data(), kept);
-        if (line.back() == '\r') line.remove_suffix(1);
-        lines.assign(1, line);
+        lines.assign(1, WithoutCr(std::string_view(buf.data(), kept)));
         if (!answer()) return kInOutFailed;
     }
     return all_accepted ? kAllAnswered : kLineRefused;

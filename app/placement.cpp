@@ -18,9 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Exists(const fs::path& p) {
+bool Exists(const fs::path& p, SysCalls& sys) {
     struct stat st {};
-    return ::lstat(p.c_str(), &st) == 0;
+    return sys.Lstat(p.c_str(), &st) == 0;
 }
 
 // The system's program folders: nothing there is the user's to write, even when root may.
@@ -33,16 +33,16 @@ bool IsSystemFolder(const fs::path& dir) {
 
 // A folder whose write bits are all cleared counts as read-only even for root, who could
 // write it anyway: somebody made it so on purpose.
-bool IsWritableFolder(const fs::path& dir) {
+bool IsWritableFolder(const fs::path& dir, SysCalls& sys) {
     struct stat st {};
-    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    return (st.st_mode & 0222) != 0 && ::access(dir.c_str(), W_OK) == 0;
+    if (sys.Stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    return (st.st_mode & 0222) != 0 && sys.Access(dir.c_str(), W_OK) == 0;
 }
 
-bool RunsPortable(const std::string& exe_dir) {
+bool RunsPortable(const std::string& exe_dir, SysCalls& sys) {
     const fs::path dir(exe_dir);
-    if (Exists(dir / kDataFileName)) return true;
-    return IsWritableFolder(dir) && !IsSystemFolder(dir);
+    if (Exists(dir / kDataFileName, sys)) return true;
+    return IsWritableFolder(dir, sys) && !IsSystemFolder(dir);
 }
 
 std::string InstalledWavDir(const std::string& exe_dir) {
@@ -65,8 +65,8 @@ std::optional<std::string> Env(const char* name) {
 
 }  // namespace
 
-Placement ResolvePlacement(const PlacementInputs& in) {
-    const bool portable = RunsPortable(in.ExeDir);
+Placement ResolvePlacement(const PlacementInputs& in, SysCalls& sys) {
+    const bool portable = RunsPortable(in.ExeDir, sys);
     Placement p;
     p.WavDir =
         portable ? (fs::path(in.ExeDir) / kVoiceFolderName).string() : InstalledWavDir(in.ExeDir);

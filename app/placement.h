@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "store/replace.h"
+
 namespace tallimo {
 
 // What the choice is made from; every field comes from the program's environment.
@@ -30,7 +32,8 @@ struct Placement {
 // folder is ../share/tallimo/tallimowave from the program. --data-dir, then
 // TALLIMO_DATA_DIR, name the data folder outright; the voice folder then follows the program's
 // own placement. Empty or relative XDG_STATE_HOME is ignored, as the desktop rules say.
-Placement ResolvePlacement(const PlacementInputs& in);
+// The program's folder is looked at through sys.
+Placement ResolvePlacement(const PlacementInputs& in, SysCalls& sys = RealSysCalls());
 
 // The inputs of this process: the program's folder and the environment.
 PlacementInputs ProcessPlacementInputs(const std::string& exe_dir,

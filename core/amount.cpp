@@ -1,10 +1,9 @@
-// Amount's range test, its conversions to and from double, and its three text forms.
+// Amount's range test, its three text forms, and the value of an operand's number text.
 #include "core/amount.h"
 
 #include <array>
 #include <cassert>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 
 #include "core/alphabet.h"
@@ -28,31 +27,6 @@ void AppendDigits(std::string& out, std::uint64_t v) {
 }  // namespace
 
 bool InRange(Amount x) { return -kAmountLimit.Count < x.Count && x.Count < kAmountLimit.Count; }
-
-double ToDouble(Amount x) {
-    // Below 2^53 the count is an exact double, and one division rounds correctly. Above it
-    // the count itself would round first, so the decimal text is converted instead.
-    constexpr std::int64_t kExact = std::int64_t{1} << 53;
-    if (-kExact <= x.Count && x.Count <= kExact) {
-        return static_cast<double>(x.Count) / static_cast<double>(kAmountScale);
-    }
-    std::string text = AmountText(x);
-    double value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
-}
-
-Amount FromDouble(double value) {
-    // value * 10000 = p + e exactly (fma gives the rounding error e), so the nearest whole
-    // count is decided on the exact product even when p itself lands on a half.
-    double p = value * static_cast<double>(kAmountScale);
-    assert(std::isfinite(p) && std::fabs(p) < 9.0e18);
-    double e = std::fma(value, static_cast<double>(kAmountScale), -p);
-    double f = std::floor(p);
-    double d = p - f;  // exact: p and floor(p) differ by less than one
-    bool up = d > 0.5 || (d == 0.5 && (e > 0 || (e == 0 && p > 0)));
-    return Amount{static_cast<std::int64_t>(up ? f + 1 : f)};
-}
 
 bool IsWhole(Amount x) { return x.Count % kAmountScale == 0; }
 

@@ -27,15 +27,6 @@ inline constexpr Amount kAmountLimit{1'000'000'000'000LL * kAmountScale};
 // True when -10^12 < x < 10^12.
 bool InRange(Amount x);
 
-// The count divided by 10000, as the nearest double.
-double ToDouble(Amount x);
-
-// The value rounded to the nearest ten-thousandth of the double itself. A whole number of
-// hundredths divided by 100 comes back exact only below 2^39 (about 5.5 * 10^11) in
-// magnitude; above, the double no longer resolves ten-thousandths, so whoever holds the
-// count of hundredths builds the amount from that count.
-Amount FromDouble(double value);
-
 // True when x has no fractional part (its count is a multiple of 10000).
 bool IsWhole(Amount x);
 

@@ -87,10 +87,15 @@ class Ports {
     virtual void SetClipboard(const std::string& text) = 0;
 };
 
+// The system calls through which the tape is loaded and saved (the file layer's seam).
+class SysCalls;
+
 // What every operation works on: the state record, the captions and the ports.
 struct Calc : State, Labels {
     explicit Calc(Ports& ports) : Io(ports) {}
     Ports& Io;
+    // Where loading and F reach the file system; null means the real system calls.
+    SysCalls* Files = nullptr;
 };
 
 // Plays "err.wav" from the voice folder to its end; lets no events run.

@@ -72,7 +72,7 @@ void Save(Calc& c, int) {
     if (c.SubMode != kOff) {
         ErrSound(c);
     } else if (c.Reading == kOff) {
-        RowDownSave(c);
+        RowDownSave(c, FilesOf(c));
     }
 }
 
@@ -236,7 +236,7 @@ bool IsOpButton(int i) { return IsOperator(static_cast<char>(i)); }
 }  // namespace
 
 void StartUp(Calc& c, const std::string& data_dir, const std::string& wav_dir) {
-    LoadTape(c, data_dir, wav_dir);
+    LoadTape(c, data_dir, wav_dir, FilesOf(c));
     c.Io.PumpEvents();
 }
 

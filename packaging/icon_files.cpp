@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cstdio>
+#include <cstring>
 
 #include "ui/icon.h"
 
@@ -29,15 +30,23 @@ bool WriteWhole(const QString& path, const QByteArray& bytes) {
 
 // Usage: tallimo-icons OUTDIR NAME. Writes OUTDIR/<size>x<size>/apps/NAME.png for the sizes the
 // desktop asks for and OUTDIR/scalable/apps/NAME.svg; exits 1 when any file is not written.
+// tallimo-icons --sizes prints those sizes on one line, for the checks of the install tree.
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--sizes") == 0) {
+        for (std::size_t i = 0; i < tallimo::kIconSizes.size(); ++i) {
+            std::printf(i == 0 ? "%d" : " %d", tallimo::kIconSizes[i]);
+        }
+        std::printf("\n");
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: tallimo-icons OUTDIR NAME\n");
+        std::fprintf(stderr, "usage: tallimo-icons OUTDIR NAME | --sizes\n");
         return 2;
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
     const QString name = QString::fromLocal8Bit(argv[2]);
     bool ok = true;
-    for (int size : {16, 32, 48, 256}) {
+    for (int size : tallimo::kIconSizes) {
         QByteArray png;
         QBuffer buf(&png);
         buf.open(QIODevice::WriteOnly);

@@ -9,6 +9,9 @@
 
 namespace tallimo {
 
+// The system calls of loading and saving for this calculator: its own, or the real ones.
+inline SysCalls& FilesOf(const Calc& c) { return c.Files ? *c.Files : RealSysCalls(); }
+
 // Sets WavDir and DataPath from the folders it is given, reads the data file and draws the
 // window with row 0 in the editor and the total. No plain file to read there (nothing, a
 // folder, a FIFO, a device, a link leading to none of these, a file that cannot be opened):

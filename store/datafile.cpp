@@ -14,13 +14,15 @@ namespace {
 // Kept copies are numbered; beyond this many the save gives up.
 constexpr int kMaxKeptCopies = 1000;
 
+// The data file's name with a tag before its extension, in its folder.
+std::string Tagged(const std::string& data_path, const std::string& tag) {
+    const std::filesystem::path p(data_path);
+    return (p.parent_path() / (p.stem().string() + tag + p.extension().string())).string();
+}
+
 // "tallimo10.unreadable.txt", then "tallimo10.unreadable-2.txt", ...
 std::string KeptName(const std::string& data_path, int number) {
-    const std::filesystem::path p(data_path);
-    std::string name = p.stem().string() + ".unreadable";
-    if (number > 1) name += "-" + std::to_string(number);
-    name += p.extension().string();
-    return (p.parent_path() / name).string();
+    return Tagged(data_path, ".unreadable" + (number > 1 ? "-" + std::to_string(number) : ""));
 }
 
 // Puts the file under the first free kept name by `keep` (a copy or a move); the kept name,
@@ -41,6 +43,19 @@ std::optional<std::string> KeepUnderFreeName(const std::string& data_path, Keep 
     return std::nullopt;
 }
 
+// Moves the file at from under the first free kept name of the data file.
+bool MoveToKeptName(const std::string& from, const std::string& data_path, SysCalls& sys) {
+    const auto move = [&](const std::string& kept) { return MoveToNewName(from, kept, sys); };
+    return KeepUnderFreeName(data_path, move).has_value();
+}
+
+// Where a link at path leads (the file a save replaces), or path itself.
+std::string Target(const std::string& path, SysCalls& sys) {
+    struct stat st {};
+    if (sys.Lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    return sys.Realpath(path.c_str()).value_or(path);
+}
+
 // Root may write any file; a file without a single write bit was still made read-only on
 // purpose, so the save refuses it for everyone.
 bool MayReplace(const FileRead& old, SysCalls& sys) {
@@ -49,44 +64,85 @@ bool MayReplace(const FileRead& old, SysCalls& sys) {
 
 }  // namespace
 
+std::string PreviousPath(const std::string& data_path) { return Tagged(data_path, ".previous"); }
+
+std::string AsidePath(const std::string& data_path) { return Tagged(data_path, ".aside"); }
+
+std::string LockPath(const std::string& data_path) { return data_path + ".lock"; }
+
 TapeFileRead ReadTapeFile(const std::string& path, SysCalls& sys) {
     // One byte past the bound tells a file that is too long from one that just fits.
-    const FileRead file = ReadPlainFile(path, kMaxTapeBytes + 1, sys);
+    FileRead file = ReadPlainFile(path, kMaxTapeBytes + 1, sys);
+    // A save cut short while it had a damaged file moved aside: that file is the tape.
+    if (file.Status == FileStatus::Missing) {
+        FileRead aside = ReadPlainFile(AsidePath(path), kMaxTapeBytes + 1, sys);
+        if (aside.Status == FileStatus::Read) file = std::move(aside);
+    }
     if (file.Status != FileStatus::Read) return {file.Status, LoadedTape{}};
     return {file.Status, ParseTape(file.Bytes)};
 }
 
-bool SaveTapeFile(const std::string& path, std::string_view bytes, SysCalls& sys) {
-    const FileRead old = ReadPlainFile(path, kMaxTapeBytes + 1, sys);
-    switch (old.Status) {
-        case FileStatus::Missing:
-            // The user's state folder may not exist before the first save.
-            return MakeFolders(FolderOf(old.Path), sys) &&
-                   ReplaceFile(old.Path, bytes, std::nullopt, sys);
-        case FileStatus::NotPlain:
-        case FileStatus::Unreadable:
-            return false;
-        case FileStatus::Read:
-            break;
-    }
-    if (!MayReplace(old, sys)) return false;
-    if (ParseTape(old.Bytes).Whole) return ReplaceFile(old.Path, bytes, old.Mode, sys);
+namespace {
 
+// The save itself, with the lock held (or on a file system without locks).
+bool SaveLocked(const std::string& path, std::string_view bytes, SysCalls& sys) {
+    const FileRead old = ReadPlainFile(path, kMaxTapeBytes + 1, sys);
+    if (old.Status == FileStatus::NotPlain || old.Status == FileStatus::Unreadable) return false;
+    // A damaged file that a cut-short save left aside is kept before anything else.
+    const std::string aside = AsidePath(old.Path);
+    struct stat st {};
+    if (sys.Lstat(aside.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        !MoveToKeptName(aside, old.Path, sys)) {
+        return false;
+    }
+    if (old.Status == FileStatus::Missing) return ReplaceFile(old.Path, bytes, std::nullopt, sys);
+    if (!MayReplace(old, sys)) return false;
+    if (ParseTape(old.Bytes).Whole) {
+        const KeepOld previous{PreviousPath(old.Path), old.Bytes};
+        return ReplaceFile(old.Path, bytes, old.Mode, sys, &previous);
+    }
     if (old.Bytes.size() <= kMaxTapeBytes) {
         // What was read is the whole file: the copy needs no second look at it.
         const auto copy = [&](const std::string& kept) {
-            return CreateNewFile(kept, old.Bytes, sys);
+            return CreateWholeFile(kept, old.Bytes, old.Mode, old.Path, sys);
         };
         if (!KeepUnderFreeName(old.Path, copy)) return false;
         return ReplaceFile(old.Path, bytes, old.Mode, sys);
     }
-    // Too long to copy within the bound: moved aside instead, and back when the save fails.
-    const auto move = [&](const std::string& kept) { return MoveToNewName(old.Path, kept, sys); };
-    const auto kept = KeepUnderFreeName(old.Path, move);
-    if (!kept) return false;
-    if (ReplaceFile(old.Path, bytes, old.Mode, sys)) return true;
-    MoveToNewName(*kept, old.Path, sys);
+    // Too long to copy within the bound: moved aside, the new file put in its place, and only
+    // then given its kept name. Whatever stops this half way, the damaged file is whole under
+    // the data file's name or the aside name, and the loader finds it under either.
+    if (MoveToNewName(old.Path, aside, sys) != Created::Done) return false;
+    if (ReplaceFile(old.Path, bytes, old.Mode, sys)) {
+        // Saved; a damaged file still aside is kept by the next save.
+        MoveToKeptName(aside, old.Path, sys);
+        return true;
+    }
+    // The failed save is reported either way. The damaged file goes back under its own name;
+    // when even that fails, it stays aside, where the next start reads it and the next save
+    // keeps it, so the tape is never only under a name that nothing looks at.
+    MoveToNewName(aside, old.Path, sys);
     return false;
+}
+
+}  // namespace
+
+bool SaveTapeFile(const std::string& path, std::string_view bytes, SysCalls& sys) {
+    const std::string target = Target(path, sys);
+    // The user's state folder may not exist before the first save.
+    if (!MakeFolders(FolderOf(target), sys)) return false;
+    const SaveLock lock(LockPath(target), sys, kSaveLockPatience);
+    switch (lock.Got()) {
+        case SaveLock::Result::Held:
+            RemoveStaleTemps(target, sys);
+            break;
+        case SaveLock::Result::Unsupported:
+            break;  // no other save can be told apart, so no temporary file is touched
+        case SaveLock::Result::Busy:
+        case SaveLock::Result::Failed:
+            return false;
+    }
+    return SaveLocked(path, bytes, sys);
 }
 
 }  // namespace tallimo

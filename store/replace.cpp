@@ -2,13 +2,17 @@
 // system call goes through SysCalls.
 #include "store/replace.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <random>
+#include <thread>
 
 namespace tallimo {
 
@@ -29,6 +33,28 @@ int SysCalls::Rename(const char* from, const char* to, unsigned flags) {
 }
 int SysCalls::Unlink(const char* path) { return ::unlink(path); }
 int SysCalls::Mkdir(const char* path, mode_t mode) { return ::mkdir(path, mode); }
+int SysCalls::Flock(int fd, int operation) { return ::flock(fd, operation); }
+std::optional<std::string> SysCalls::Realpath(const char* path) {
+    char* real = ::realpath(path, nullptr);
+    if (real == nullptr) return std::nullopt;
+    std::string result(real);
+    std::free(real);
+    return result;
+}
+int SysCalls::ListFolder(const char* path, std::size_t cap, std::vector<std::string>& names) {
+    DIR* dir = ::opendir(path);
+    if (dir == nullptr) return -1;
+    while (names.size() < cap) {
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) break;
+        const std::string_view name(entry->d_name);
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    ::closedir(dir);
+    return 0;
+}
+std::chrono::steady_clock::time_point SysCalls::Now() { return std::chrono::steady_clock::now(); }
+void SysCalls::Sleep(std::chrono::milliseconds how_long) { std::this_thread::sleep_for(how_long); }
 
 SysCalls& RealSysCalls() {
     static SysCalls real;
@@ -127,11 +153,9 @@ FileRead ReadPlainFile(const std::string& path, std::size_t cap, SysCalls& sys) 
     }
     if (S_ISLNK(st.st_mode)) {
         // The file the link leads to, in its own folder: that is the file a save replaces.
-        char* real = ::realpath(path.c_str(), nullptr);
-        const bool resolved = real != nullptr;
-        if (resolved) r.Path = real;
-        std::free(real);
-        if (!resolved || sys.Stat(r.Path.c_str(), &st) != 0) {
+        const auto real = sys.Realpath(path.c_str());
+        if (real) r.Path = *real;
+        if (!real || sys.Stat(r.Path.c_str(), &st) != 0) {
             r.Status = FileStatus::NotPlain;
             return r;
         }
@@ -162,34 +186,82 @@ FileRead ReadPlainFile(const std::string& path, std::size_t cap, SysCalls& sys) 
     return r;
 }
 
-Created CreateNewFile(const std::string& path, std::string_view bytes, SysCalls& sys) {
-    const Fd folder = OpenFolder(sys, FolderOf(path));
+std::string TempPrefix(const std::string& path) { return path + ".saving"; }
+
+namespace {
+
+// A fresh temporary name beside path for one save: no two saves, not even of two windows at
+// the same moment, write into the same file.
+std::string NewTempName(const std::string& path) {
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string name = TempPrefix(path) + "-";
+    for (int i = 0; i < 10; ++i) name += kDigits[random() % (sizeof kDigits - 1)];
+    return name;
+}
+
+// Writes the bytes to a new temporary file of path's save; its name, or none on a failure.
+std::optional<std::string> WriteTemp(const std::string& path, std::string_view bytes,
+                                     std::optional<mode_t> mode, SysCalls& sys) {
+    // A name that is taken is somebody else's: another one is drawn.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::string temp = NewTempName(path);
+        switch (WriteExclusive(temp, bytes, mode, sys)) {
+            case Created::Done:
+                return temp;
+            case Created::Exists:
+                continue;
+            case Created::Failed:
+                return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Created MoveToNewName(const std::string& from, const std::string& to, SysCalls& sys) {
+    if (sys.Rename(from.c_str(), to.c_str(), RENAME_NOREPLACE) == 0) return Created::Done;
+    if (errno == EEXIST) return Created::Exists;
+    if (errno != EINVAL) return Created::Failed;
+    struct stat st {};
+    if (sys.Lstat(to.c_str(), &st) == 0) return Created::Exists;
+    if (errno != ENOENT) return Created::Failed;
+    return sys.Rename(from.c_str(), to.c_str(), 0) == 0 ? Created::Done : Created::Failed;
+}
+
+Created CreateWholeFile(const std::string& to, std::string_view bytes, std::optional<mode_t> mode,
+                        const std::string& temp_of, SysCalls& sys) {
+    const Fd folder = OpenFolder(sys, FolderOf(to));
     if (!folder.Ok()) return Created::Failed;
-    const Created made = WriteExclusive(path, bytes, std::nullopt, sys);
-    if (made != Created::Done) return made;
+    const auto temp = WriteTemp(temp_of, bytes, mode, sys);
+    if (!temp) return Created::Failed;
+    const Created moved = MoveToNewName(*temp, to, sys);
+    if (moved != Created::Done) {
+        sys.Unlink(temp->c_str());
+        return moved;
+    }
     if (!SyncFolder(sys, folder)) {
-        sys.Unlink(path.c_str());
+        sys.Unlink(to.c_str());
         return Created::Failed;
     }
     return Created::Done;
 }
 
-Created MoveToNewName(const std::string& from, const std::string& to, SysCalls& sys) {
-    if (sys.Rename(from.c_str(), to.c_str(), RENAME_NOREPLACE) == 0) return Created::Done;
-    return errno == EEXIST ? Created::Exists : Created::Failed;
-}
+namespace {
 
-bool ReplaceFile(const std::string& path, std::string_view bytes, std::optional<mode_t> mode,
-                 SysCalls& sys) {
+// ReplaceFile, with the temporary file named after temp_of.
+bool Replace(const std::string& path, std::string_view bytes, std::optional<mode_t> mode,
+             const std::string& temp_of, SysCalls& sys, const KeepOld* keep) {
     const Fd folder = OpenFolder(sys, FolderOf(path));
     if (!folder.Ok()) return false;
-    const std::string temp = path + ".saving";
-    // Whatever a save cut short left behind; if it cannot go, the exclusive create refuses.
-    sys.Unlink(temp.c_str());
-    if (WriteExclusive(temp, bytes, mode, sys) != Created::Done) return false;
+    const auto written = WriteTemp(temp_of, bytes, mode, sys);
+    if (!written) return false;
+    const std::string& temp = *written;
 
     // Exchanging the two names keeps the old contents under the temporary name until the
-    // folder is synced, so that a failed sync can still put them back.
+    // folder is synced, so that a failed sync can still put them back, and then hands them
+    // over as the kept copy without writing them again.
     enum class How { Exchanged, Created, Replaced } how = How::Exchanged;
     int rc = sys.Rename(temp.c_str(), path.c_str(), RENAME_EXCHANGE);
     if (rc != 0 && errno == ENOENT) {  // no old file
@@ -198,6 +270,12 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, std::optional<
     }
     if (rc != 0 && errno == EINVAL) {  // a file system that cannot exchange
         how = How::Replaced;
+        // The old file is gone with the plain rename: its copy is written first, whole.
+        if (keep && !keep->OldBytes.empty() &&
+            !Replace(keep->Path, keep->OldBytes, mode, temp_of, sys, nullptr)) {
+            sys.Unlink(temp.c_str());
+            return false;
+        }
         rc = sys.Rename(temp.c_str(), path.c_str(), 0);
     }
     if (rc != 0) {
@@ -205,7 +283,14 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, std::optional<
         return false;
     }
     if (SyncFolder(sys, folder)) {
-        if (how == How::Exchanged) sys.Unlink(temp.c_str());
+        if (how == How::Exchanged) {
+            // The save has taken effect; keeping the old file is a courtesy that cannot undo
+            // it, so a failure here only loses the copy.
+            if (!keep || sys.Rename(temp.c_str(), keep->Path.c_str(), 0) != 0 ||
+                !SyncFolder(sys, folder)) {
+                sys.Unlink(temp.c_str());
+            }
+        }
         return true;
     }
     switch (how) {
@@ -222,6 +307,81 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, std::optional<
             break;  // a plain rename cannot be undone; the failure is still reported
     }
     return false;
+}
+
+}  // namespace
+
+bool ReplaceFile(const std::string& path, std::string_view bytes, std::optional<mode_t> mode,
+                 SysCalls& sys, const KeepOld* keep) {
+    return Replace(path, bytes, mode, path, sys, keep);
+}
+
+void RemoveStaleTemps(const std::string& path, SysCalls& sys) {
+    // Far more names than a folder of the calculator holds; the rest wait for the next save.
+    constexpr std::size_t kMaxNames = 100000;
+    const std::string folder = FolderOf(path);
+    const std::string prefix = TempPrefix(path.substr(path.find_last_of('/') + 1));
+    std::vector<std::string> names;
+    if (sys.ListFolder(folder.c_str(), kMaxNames, names) != 0) return;
+    for (const std::string& name : names) {
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (name.size() > prefix.size() && name[prefix.size()] != '-') continue;
+        const std::string stale = folder + "/" + name;
+        struct stat st {};
+        // A folder under that name is not ours to empty.
+        if (sys.Lstat(stale.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) sys.Unlink(stale.c_str());
+    }
+}
+
+SaveLock::SaveLock(const std::string& lock_path, SysCalls& sys, std::chrono::milliseconds patience)
+    : sys_(sys), path_(lock_path) {
+    constexpr auto kLookEvery = std::chrono::milliseconds(10);
+    const auto give_up = sys.Now() + patience;
+    for (;;) {
+        if (fd_ < 0) {
+            fd_ = sys.Open(path_.c_str(),
+                           O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+            struct stat st {};
+            if (fd_ < 0 || sys.Fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+                result_ = Result::Failed;
+                break;
+            }
+        }
+        if (sys.Flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+            // The save that held it may have removed the file meanwhile: a lock on a removed
+            // file serialises nothing, so the name is opened again.
+            struct stat held {
+            }, named{};
+            if (sys.Fstat(fd_, &held) == 0 && sys.Lstat(path_.c_str(), &named) == 0 &&
+                held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+                result_ = Result::Held;
+                return;
+            }
+            sys.Close(fd_);
+            fd_ = -1;
+            continue;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            // ENOLCK, EOPNOTSUPP and the like: a file system without locks.
+            result_ = Result::Unsupported;
+            break;
+        }
+        if (sys.Now() >= give_up) {
+            result_ = Result::Busy;
+            break;
+        }
+        sys.Sleep(kLookEvery);
+    }
+    if (fd_ >= 0) sys.Close(fd_);
+    fd_ = -1;
+}
+
+SaveLock::~SaveLock() {
+    if (fd_ < 0) return;
+    // Removed while still held, so that no other save can take a lock on it that this one
+    // does not see; the next save makes it afresh.
+    sys_.Unlink(path_.c_str());
+    sys_.Close(fd_);
 }
 
 }  // namespace tallimo

@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tallimo {
 
@@ -31,6 +33,16 @@ class SysCalls {
     virtual int Rename(const char* from, const char* to, unsigned flags);
     virtual int Unlink(const char* path);
     virtual int Mkdir(const char* path, mode_t mode);
+    // flock on an open descriptor: LOCK_EX, LOCK_NB, LOCK_UN.
+    virtual int Flock(int fd, int operation);
+    // The canonical path that path leads to, links followed; no value when it leads nowhere.
+    virtual std::optional<std::string> Realpath(const char* path);
+    // The names in the folder (without "." and ".."), at most cap of them; -1 with errno when
+    // it cannot be read.
+    virtual int ListFolder(const char* path, std::size_t cap, std::vector<std::string>& names);
+    // The clock that bounds waiting for another window's save, and the pause between looks.
+    virtual std::chrono::steady_clock::time_point Now();
+    virtual void Sleep(std::chrono::milliseconds how_long);
 };
 
 // The real calls, for everything but tests.
@@ -58,21 +70,67 @@ FileRead ReadPlainFile(const std::string& path, std::size_t cap, SysCalls& sys);
 
 enum class Created { Done, Exists, Failed };
 
-// Creates path, which must not exist yet, with the bytes, synced to the disk with its folder
-// entry. Exists when something is already there, which is then left alone. On a failure
-// nothing is left at path.
-Created CreateNewFile(const std::string& path, std::string_view bytes, SysCalls& sys);
+// Creates the file to, which must not exist yet, with the bytes, so that it appears whole or
+// not at all: written under a temporary name of its own (one of temp_of's, so that
+// RemoveStaleTemps of temp_of finds it when this is cut short) and moved into place by
+// MoveToNewName.
+Created CreateWholeFile(const std::string& to, std::string_view bytes, std::optional<mode_t> mode,
+                        const std::string& temp_of, SysCalls& sys);
 
-// Moves the file at from to the name to, which must not exist yet (Exists when it does).
+// Moves the file at from to the name to, which must not exist yet (Exists when it does). On a
+// file system that refuses a rename that will not replace (FAT32 and exFAT say EINVAL), looks
+// at the name first and then renames plainly: that never replaces a file of another save only
+// because saves of one folder hold its SaveLock.
 Created MoveToNewName(const std::string& from, const std::string& to, SysCalls& sys);
+
+// The old file of a replacement, to be kept as a copy under another name (one generation,
+// itself replaced atomically).
+struct KeepOld {
+    std::string Path;           // where the old file goes
+    std::string_view OldBytes;  // its contents, for file systems that cannot exchange names
+};
 
 // Replaces the file at path (a plain file or nothing, links already followed) with the bytes,
 // so that at every moment path holds the old contents or the new ones, whole. The new file
-// gets the permissions mode when given. Works through path + ".saving" in the same folder,
-// removing whatever a save cut short left there and creating it afresh. False when any step
-// fails; then path holds the old contents and the temporary file is gone.
+// gets the permissions mode when given. Works through a temporary file of its own in the same
+// folder (TempPrefix(path) and a random tail), created exclusively. With keep, the old file
+// ends up under keep->Path, replacing what was there (on a file system that cannot exchange
+// names, as a copy of keep->OldBytes written first). False when any step fails; then path
+// holds the old contents and the temporary file is gone.
 bool ReplaceFile(const std::string& path, std::string_view bytes, std::optional<mode_t> mode,
-                 SysCalls& sys);
+                 SysCalls& sys, const KeepOld* keep = nullptr);
+
+// What every temporary file of a save of path begins with: path + ".saving".
+std::string TempPrefix(const std::string& path);
+
+// Removes the temporary files that saves of path left behind when they were cut short (and
+// nothing else: only names that begin with TempPrefix(path) followed by nothing or "-"). Only
+// while holding the SaveLock of path, when no other save can be using them.
+void RemoveStaleTemps(const std::string& path, SysCalls& sys);
+
+// The advisory lock that one save of a folder holds while it works, so that the saves of two
+// windows on one folder take turns: flock on the lock file beside the data file, created when
+// needed and removed when the save is done. Waits at most patience for another save to end.
+class SaveLock {
+  public:
+    enum class Result {
+        Held,         // this save may go on
+        Unsupported,  // the file system keeps no locks: the save goes on unserialised
+        Busy,         // another save held it for longer than the patience
+        Failed,       // no lock file could be made (or something not ours stands there)
+    };
+    SaveLock(const std::string& lock_path, SysCalls& sys, std::chrono::milliseconds patience);
+    ~SaveLock();
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+    Result Got() const { return result_; }
+
+  private:
+    SysCalls& sys_;
+    std::string path_;
+    int fd_ = -1;
+    Result result_ = Result::Failed;
+};
 
 // Makes the folder at path, and the folders above it that are missing, each readable by its
 // owner alone (0700). True when the folder is there afterwards.

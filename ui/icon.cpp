@@ -53,7 +53,9 @@ class DrawnIcon : public QIconEngine {
     }
     // The sizes the desktop's icon files come in; any other is drawn just as well.
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
-        return {{16, 16}, {32, 32}, {48, 48}, {256, 256}};
+        QList<QSize> sizes;
+        for (int size : kIconSizes) sizes.append(QSize(size, size));
+        return sizes;
     }
     QIconEngine* clone() const override { return new DrawnIcon; }
 };

@@ -8,9 +8,14 @@
 #include <QPixmap>
 #include <QRect>
 #include <QString>
+#include <array>
 #include <vector>
 
 namespace tallimo {
+
+// The sizes, in pixels, of the icon files the desktop is given; the window's icon is drawn
+// just as crisp at any other size.
+inline constexpr std::array<int, 4> kIconSizes = {16, 32, 48, 256};
 
 // One filled rectangle of the icon, in pixels of a square of the given size.
 struct IconRect {

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "tests/app/temp_folder.h"
 
@@ -130,6 +133,63 @@ TEST(ResolvePlacement, SystemFoldersAreNeverPortable) {
     EXPECT_EQ(p.Kind, PlacementKind::Installed);
     EXPECT_EQ(p.DataDir, "/st/tallimo");
     EXPECT_EQ(p.WavDir, "/usr/share/tallimo/tallimowave");
+}
+
+// The program's folder as the system calls describe it: what placement sees goes through the
+// same seam as the data file, so a folder that only looks writable can be staged.
+class StagedFolder : public SysCalls {
+  public:
+    bool HasDataFile = false;
+    bool IsFolder = true;
+    mode_t Mode = 0755;
+    bool AccessGranted = true;
+    std::vector<std::string> Asked;
+
+    int Lstat(const char* path, struct stat* st) override {
+        Asked.push_back(path);
+        if (!HasDataFile) return errno = ENOENT, -1;
+        *st = {};
+        st->st_mode = S_IFREG | 0644;
+        return 0;
+    }
+    int Stat(const char* path, struct stat* st) override {
+        Asked.push_back(path);
+        *st = {};
+        st->st_mode = (IsFolder ? S_IFDIR : S_IFREG) | Mode;
+        return 0;
+    }
+    int Access(const char* path, int) override {
+        Asked.push_back(path);
+        return AccessGranted ? 0 : (errno = EACCES, -1);
+    }
+};
+
+TEST(ResolvePlacement, LooksAtTheProgramsFolderThroughTheSystemCalls) {
+    struct {
+        const char* name;
+        bool data_file, folder;
+        mode_t mode;
+        bool access;
+        PlacementKind want;
+    } cases[] = {
+        {"writable folder", false, true, 0755, true, PlacementKind::Portable},
+        {"no write access", false, true, 0755, false, PlacementKind::Installed},
+        {"no write bit, even for root", false, true, 0555, true, PlacementKind::Installed},
+        {"not a folder", false, false, 0755, true, PlacementKind::Installed},
+        {"a data file in a read-only folder", true, true, 0555, false, PlacementKind::Portable},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        StagedFolder sys;
+        sys.HasDataFile = tc.data_file;
+        sys.IsFolder = tc.folder;
+        sys.Mode = tc.mode;
+        sys.AccessGranted = tc.access;
+        const Placement p = ResolvePlacement({"/opt/calc/bin", {}, {}, "/st", "/home/u"}, sys);
+        EXPECT_EQ(p.Kind, tc.want);
+        ASSERT_FALSE(sys.Asked.empty());
+        EXPECT_EQ(sys.Asked.front(), "/opt/calc/bin/tallimo10.txt");
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/eval_lines.h"
+#include "core/text.h"
 #include "dispatch/dispatch.h"
 #include "tests/app/temp_folder.h"
 #include "tests/support/fake_ports.h"
@@ -46,7 +47,7 @@ std::string TypedText(std::string_view line) {
 // A fresh window started in an empty folder, so that it has an empty tape.
 WindowOutcome TypeInWindow(std::string_view line, const std::string& empty_dir) {
     FakeCalc f;
-    StartUp(f.C, empty_dir, empty_dir + "/" + kVoiceFolderName);
+    StartUp(f.C, empty_dir, PathIn(empty_dir, kVoiceFolderName));
     for (char ch : line) KeyPress(f.C, static_cast<unsigned char>(ch));
     const std::string want = TypedText(line);
     WindowOutcome out;

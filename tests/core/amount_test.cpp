@@ -1,12 +1,9 @@
-// Amount's range test, conversions and text forms.
+// Amount's range test, its text forms, and the value of an operand's number text.
 #include "core/amount.h"
 
 #include <gtest/gtest.h>
 
-#include <cinttypes>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <random>
 
@@ -119,78 +116,6 @@ TEST(InRange, StrictlyBelowOneTrillionInMagnitude) {
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.count);
         EXPECT_EQ(InRange(Counts(tc.count)), tc.want);
-    }
-}
-
-TEST(ToDouble, NearestDoubleOfTheDecimalValue) {
-    struct {
-        std::int64_t count;
-        double want;
-    } cases[] = {
-        {125000, 12.5},
-        {1, 0.0001},
-        {-500, -0.05},
-        {kTrillion * 10000 - 1, 999999999999.9999},
-        {-(kTrillion * 10000 - 1), -999999999999.9999},
-        {9007199254740993, 900719925474.0993},
-    };
-    for (const auto& tc : cases) {
-        SCOPED_TRACE(tc.count);
-        EXPECT_EQ(ToDouble(Counts(tc.count)), tc.want);
-    }
-}
-
-// Counts beyond 2^53 are not exact doubles: the result must still be the double nearest
-// the decimal value, which strtod of the printed decimal gives independently.
-TEST(ToDouble, LargeCountsRoundOnceOnly) {
-    std::mt19937_64 rng(11);
-    std::uniform_int_distribution<std::int64_t> big(std::int64_t{1} << 53, kTrillion * 10000 - 1);
-    for (int n = 0; n < 20000; ++n) {
-        std::int64_t count = big(rng) * (n % 2 ? -1 : 1);
-        std::int64_t mag = count < 0 ? -count : count;
-        char text[40];
-        std::snprintf(text, sizeof text, "%s%" PRId64 ".%04" PRId64, count < 0 ? "-" : "",
-                      mag / 10000, mag % 10000);
-        SCOPED_TRACE(text);
-        ASSERT_EQ(ToDouble(Counts(count)), std::strtod(text, nullptr));
-    }
-}
-
-TEST(FromDouble, NearestTenThousandth) {
-    struct {
-        double value;
-        std::int64_t want;
-    } cases[] = {
-        {0.0, 0},
-        {-0.0, 0},
-        {0.29, 2900},
-        {-0.29, -2900},
-        {1.005, 10050},
-        {999999999999.99, kTrillion * 10000 - 100},
-        {-999999999999.99, -(kTrillion * 10000 - 100)},
-        {1e12, kTrillion * 10000},
-        // The double 0.00035 lies just below 3.5 ten-thousandths although value * 10000
-        // rounds to exactly 3.5; 0.00025 lies just above 2.5.
-        {0.00035, 3},
-        {-0.00035, -3},
-        {0.00025, 3},
-        {-0.00025, -3},
-    };
-    for (const auto& tc : cases) {
-        SCOPED_TRACE(tc.value);
-        EXPECT_EQ(FromDouble(tc.value).Count, tc.want);
-    }
-}
-
-// Below 2^39 a double holds every hundredth closer than half a ten-thousandth.
-TEST(FromDouble, HundredthsBelowTwoToTheThirtyNineComeBackExact) {
-    constexpr std::int64_t kBound = (std::int64_t{1} << 39) * 100 - 1;
-    std::mt19937_64 rng(3);
-    std::uniform_int_distribution<std::int64_t> hundredths(-kBound, kBound);
-    for (int n = 0; n < 100000; ++n) {
-        std::int64_t h = n < 2000 ? n - 1000 : hundredths(rng);
-        SCOPED_TRACE(h);
-        ASSERT_EQ(FromDouble(static_cast<double>(h) / 100).Count, h * 100);
     }
 }
 

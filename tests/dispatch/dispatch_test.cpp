@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "editor/derived.h"
 #include "editor/editor.h"
@@ -17,6 +18,7 @@
 #include "tape/subtotal.h"
 #include "tape/tax.h"
 #include "tests/support/fake_ports.h"
+#include "tests/support/fake_sys.h"
 #include "tests/support/line.h"
 
 namespace tallimo {
@@ -315,6 +317,36 @@ TEST(StartUp, LoadsTheTapeThenPumpsEventsOnce) {
     EXPECT_EQ(started.C.DataPath, loaded.C.DataPath);
     EXPECT_EQ(started.C.EqaWin, loaded.C.EqaWin);
     EXPECT_EQ(started.C.AnsWin, loaded.C.AnsWin);
+}
+
+// Start-up and F reach the file system through the calculator's own system calls: a save that
+// fails there plays the error sample, and the files named are the data folder's.
+TEST(StartUp, LoadsAndSavesThroughTheCalculatorsSystemCalls) {
+    const auto dir = std::filesystem::path(testing::TempDir()) / "dispatch_files";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string data = (dir / "tallimo10.txt").string();
+    FakeSys sys(SaveStep::Write);
+    FakeCalc f;
+    f.C.Files = &sys;
+    StartUp(f.C, dir.string(), dir.string() + "/voice");
+    EXPECT_EQ(sys.Opened, std::vector<std::string>{});  // no file there: looked at, not opened
+    KeyPress(f.C, 'F');
+    EXPECT_EQ(sys.Injected, 1);
+    EXPECT_EQ(f.Io.ErrSounds(), 1);
+    EXPECT_FALSE(std::filesystem::exists(data));
+    Click(f.C, Button::Rec);
+    EXPECT_EQ(f.Io.ErrSounds(), 2);
+    f.C.Files = nullptr;  // the real calls save
+    KeyPress(f.C, 'F');
+    EXPECT_EQ(f.Io.ErrSounds(), 2);
+    EXPECT_TRUE(std::filesystem::exists(data));
+    sys.Opened.clear();
+    f.C.Files = &sys;
+    FakeCalc again;
+    again.C.Files = &sys;
+    StartUp(again.C, dir.string(), dir.string() + "/voice");
+    EXPECT_EQ(sys.Opened, std::vector<std::string>{data});
 }
 
 }  // namespace

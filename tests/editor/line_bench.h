@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cassert>
 #include <string>
 #include <string_view>
@@ -14,6 +13,7 @@
 #include "editor/editor.h"
 #include "tests/support/fake_ports.h"
 #include "tests/support/invariants.h"
+#include "tests/support/line.h"
 
 namespace tallimo::test {
 
@@ -58,15 +58,10 @@ struct LineBench : FakeCalc {
         C.EqaChr.fill('~');
         if (pos == kEmptied) {
             assert(text == "0");
-            C.EqaLen = 0;
-            C.CurPos = 0;
+            PutLine(C, "", 0);
         } else {
-            assert(text.size() <= kLineCells && pos <= static_cast<int>(text.size()));
-            std::copy(text.begin(), text.end(), C.EqaChr.begin());
-            C.EqaLen = static_cast<std::int16_t>(text.size());
-            C.CurPos = static_cast<std::int16_t>(pos);
+            PutLine(C, text, pos);
         }
-        C.CurEqa = std::string(text);
         C.EqaWin.fill(std::string(kUntouched));
         C.AnsWin.fill(std::string(kUntouched));
         C.TotalWin = std::string(kUntouched);

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cassert>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,20 +11,18 @@
 
 #include "core/state.h"
 #include "tests/support/fake_ports.h"
+#include "tests/support/line.h"
 
 namespace tallimo {
 
-// Cells 0..n-1 take the line; CurEqa deliberately holds something else, so a test passes
-// only when the line is read from the cells.
+// Cells 0..n-1 take the line and the cells after it hold 9; CurEqa deliberately holds
+// something else, so a test passes only when the line is read from its cells.
 struct LineCalc : FakeCalc {
     explicit LineCalc(std::string_view line) { Put(line); }
 
     void Put(std::string_view line) {
-        assert(line.size() <= static_cast<std::size_t>(kLineCells));
         C.EqaChr.fill('9');
-        for (std::size_t i = 0; i < line.size(); ++i) C.EqaChr[i] = line[i];
-        C.EqaLen = static_cast<std::int16_t>(line.size());
-        C.CurPos = static_cast<std::int16_t>(line.size() < 20 ? line.size() : 19);
+        PutLine(C, line);
         C.CurEqa = "7*7";
     }
 };

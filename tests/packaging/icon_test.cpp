@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -32,6 +34,15 @@ struct SizeCase {
 };
 
 const SizeCase kSizes[] = {{16, 1, 2}, {32, 1, 2}, {48, 2, 4}, {256, 8, 16}};
+
+// Every size the desktop is given has its case above, so none goes out unchecked.
+TEST(IconSizes, EachIsChecked) {
+    for (int size : tallimo::kIconSizes) {
+        SCOPED_TRACE(size);
+        EXPECT_TRUE(std::any_of(std::begin(kSizes), std::end(kSizes),
+                                [size](const SizeCase& c) { return c.Size == size; }));
+    }
+}
 
 TEST(IconRaster, IsDrawnCrispInFourColours) {
     for (const SizeCase& c : kSizes) {

@@ -76,7 +76,9 @@ case "$what" in
         grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
             bad "the metainfo does not launch the desktop entry"
 
-        for size in 16 32 48 256; do
+        sizes=$("$build/packaging/tallimo-icons" --sizes) || bad "tallimo-icons cannot list its sizes"
+        [ -n "$sizes" ] || bad "tallimo-icons lists no sizes"
+        for size in $sizes; do
             png=$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png
             if [ -f "$png" ]; then
                 [ "$(png_size "$png")" = "${size}x${size}" ] ||

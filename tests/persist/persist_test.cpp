@@ -24,6 +24,7 @@
 #include "tests/support/fake_ports.h"
 #include "tests/support/fake_sys.h"
 #include "tests/support/folder_fixture.h"
+#include "tests/support/line.h"
 
 namespace tallimo {
 namespace {
@@ -39,6 +40,7 @@ class DataFile : public FolderTest {
     std::string KeptPath(const char* suffix = "") const {
         return dir_ + "/tallimo10.unreadable" + suffix + ".txt";
     }
+    std::string PreviousPath() const { return dir_ + "/tallimo10.previous.txt"; }
 
     void WriteData(const std::string& bytes) const { WriteBytes(DataPath(), bytes); }
 
@@ -49,14 +51,6 @@ class DataFile : public FolderTest {
     // when line is null, and removes the file so that only a save brings it back.
     void LoadAt(FakeCalc& f, const std::string& file, int row, int top, const char* line) const;
 };
-
-// Puts a typed line into the editor with the cursor after it.
-void SetLine(Calc& c, const std::string& text) {
-    c.CurEqa = text;
-    c.EqaLen = static_cast<std::int16_t>(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) c.EqaChr[i] = text[i];
-    c.CurPos = static_cast<std::int16_t>(std::min<std::size_t>(text.size(), kLineCells - 1));
-}
 
 // Runs body in a child that has given up root (root writes anywhere) and returns its exit
 // code, or -1 when the child could not run.
@@ -94,7 +88,7 @@ void DataFile::LoadAt(FakeCalc& f, const std::string& file, int row, int top,
     f.C.CurRow = static_cast<std::int16_t>(row);
     f.C.TopRow = static_cast<std::int16_t>(top);
     ShowAll(f.C);
-    if (line) SetLine(f.C, line);
+    if (line) PutLine(f.C, line);
     fs::remove(DataPath());
 }
 
@@ -139,7 +133,7 @@ TEST_F(DataFile, LoadShowsTheTotalAsWrittenWhenItDisagreesWithTheAnswers) {
     EXPECT_EQ(f.C.TotalWin, "100   ");
 
     // The next commit carries on from that total: 3 -> 4 adds one.
-    SetLine(f.C, "4");
+    PutLine(f.C, "4");
     RowDownSave(f.C);
     EXPECT_EQ(f.C.TotalAmt, Cents(10100));
     EXPECT_EQ(ReadBytes(DataPath()), "5\r\n 1 \r\n4\r\n 4 \r\n10/4\r\n 2.5 \r\n 101 \r\n");
@@ -298,12 +292,15 @@ TEST_F(DataFile, EveryUnreadableFileIsKeptUnderItsOwnName) {
     FakeCalc f2;
     Load(f2);
     ASSERT_TRUE(SaveTape(f2.C));
-    ASSERT_TRUE(SaveTape(f2.C));  // a whole file now: nothing more is kept
+    const std::string saved = ReadBytes(DataPath());
+    ASSERT_TRUE(SaveTape(f2.C));  // a whole file now: nothing more is kept as unreadable
     EXPECT_EQ(ReadBytes(KeptPath()), first);
     EXPECT_EQ(ReadBytes(KeptPath("-2")), second);
+    // A damaged file never becomes the previous tape; the whole one it was replaced by does.
+    EXPECT_EQ(ReadBytes(PreviousPath()), saved);
     EXPECT_EQ(FolderNames(),
-              (std::vector<std::string>{"tallimo10.txt", "tallimo10.unreadable-2.txt",
-                                        "tallimo10.unreadable.txt"}));
+              (std::vector<std::string>{"tallimo10.previous.txt", "tallimo10.txt",
+                                        "tallimo10.unreadable-2.txt", "tallimo10.unreadable.txt"}));
 }
 
 // ---- Round trip -----------------------------------------------------------------------------
@@ -488,7 +485,7 @@ TEST_F(DataFile, SaveIntoAReadOnlyFolderFailsAndKeepsBothCopies) {
         LoadTape(f.C, dir_, dir_ + "/tallimowave");
         int found = 0;
         if (f.C.LastRow != 1) found |= 1;
-        SetLine(f.C, "4+4");
+        PutLine(f.C, "4+4");
         RowDownSave(f.C);
         if (f.Io.ErrSounds() != 1) found |= 2;
         // The tape in memory holds the commit and the move.
@@ -510,7 +507,7 @@ TEST_F(DataFile, SaveOverAFolderFailsWithTheErrorSample) {
     Load(f);
     EXPECT_EQ(f.C.LastRow, -1);  // a data file that cannot be opened reads as no file
     EXPECT_EQ(f.C.TaxRate, ".05");
-    SetLine(f.C, "2+2");
+    PutLine(f.C, "2+2");
     RowDownSave(f.C);
     EXPECT_EQ(f.Io.ErrSounds(), 1);
     EXPECT_EQ(f.C.LastRow, 0);
@@ -538,41 +535,48 @@ TEST_F(DataFile, ADataFileThatCannotBeReadIsNeverReplaced) {
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"tallimo10.txt"});
 }
 
-// The real system calls, counted; at the chosen one the process dies, as if killed right
-// there (a write then gets half of its bytes out first).
+// The system calls of base (the real ones, or FAT's renames), counted; at the chosen one the
+// process dies, as if killed right there (a write then gets half of its bytes out first).
 class DyingSys : public SysCalls {
   public:
-    explicit DyingSys(long die_at = 0) : die_at_(die_at) {}
+    explicit DyingSys(long die_at = 0, SysCalls& base = RealSysCalls())
+        : base_(base), die_at_(die_at) {}
     long Calls = 0;
 
-    int Open(const char* p, int f, mode_t m) override { return Step(), SysCalls::Open(p, f, m); }
-    ssize_t Read(int fd, void* b, std::size_t n) override {
-        return Step(), SysCalls::Read(fd, b, n);
-    }
+    int Open(const char* p, int f, mode_t m) override { return Step(), base_.Open(p, f, m); }
+    ssize_t Read(int fd, void* b, std::size_t n) override { return Step(), base_.Read(fd, b, n); }
     ssize_t Write(int fd, const void* b, std::size_t n) override {
         if (++Calls == die_at_) {
-            SysCalls::Write(fd, b, n / 2);
+            base_.Write(fd, b, n / 2);
             ::_exit(0);
         }
-        return SysCalls::Write(fd, b, n);
+        return base_.Write(fd, b, n);
     }
-    int Fstat(int fd, struct stat* st) override { return Step(), SysCalls::Fstat(fd, st); }
-    int Lstat(const char* p, struct stat* st) override { return Step(), SysCalls::Lstat(p, st); }
-    int Stat(const char* p, struct stat* st) override { return Step(), SysCalls::Stat(p, st); }
-    int Access(const char* p, int how) override { return Step(), SysCalls::Access(p, how); }
-    int Fchmod(int fd, mode_t m) override { return Step(), SysCalls::Fchmod(fd, m); }
-    int Fsync(int fd) override { return Step(), SysCalls::Fsync(fd); }
-    int Close(int fd) override { return Step(), SysCalls::Close(fd); }
+    int Fstat(int fd, struct stat* st) override { return Step(), base_.Fstat(fd, st); }
+    int Lstat(const char* p, struct stat* st) override { return Step(), base_.Lstat(p, st); }
+    int Stat(const char* p, struct stat* st) override { return Step(), base_.Stat(p, st); }
+    int Access(const char* p, int how) override { return Step(), base_.Access(p, how); }
+    int Fchmod(int fd, mode_t m) override { return Step(), base_.Fchmod(fd, m); }
+    int Fsync(int fd) override { return Step(), base_.Fsync(fd); }
+    int Close(int fd) override { return Step(), base_.Close(fd); }
     int Rename(const char* a, const char* b, unsigned f) override {
-        return Step(), SysCalls::Rename(a, b, f);
+        return Step(), base_.Rename(a, b, f);
     }
-    int Unlink(const char* p) override { return Step(), SysCalls::Unlink(p); }
-    int Mkdir(const char* p, mode_t m) override { return Step(), SysCalls::Mkdir(p, m); }
+    int Unlink(const char* p) override { return Step(), base_.Unlink(p); }
+    int Mkdir(const char* p, mode_t m) override { return Step(), base_.Mkdir(p, m); }
+    int Flock(int fd, int op) override { return Step(), base_.Flock(fd, op); }
+    std::optional<std::string> Realpath(const char* p) override {
+        return Step(), base_.Realpath(p);
+    }
+    int ListFolder(const char* p, std::size_t cap, std::vector<std::string>& names) override {
+        return Step(), base_.ListFolder(p, cap, names);
+    }
 
   private:
     void Step() {
         if (++Calls == die_at_) ::_exit(0);
     }
+    SysCalls& base_;
     long die_at_;
 };
 
@@ -631,6 +635,98 @@ TEST_F(DataFile, SaveKilledAtAnyMomentLeavesAWholeTape) {
     EXPECT_EQ(ReadBytes(DataPath()), tape_a);
 }
 
+// A save that keeps a damaged file aside, killed at any of its system calls, on a file system
+// with every rename and on one that refuses no-replace and exchange renames (FAT32, exFAT):
+// no kept file is ever partial, the damaged file is always whole under some name, the next
+// start finds either it or the new tape, and the next save finishes the job.
+TEST_F(DataFile, KeepingADamagedFileAsideKilledAtAnyMomentNeverLeavesAPartialCopy) {
+    const std::string small = "5\r\n 1 \r\n1+2\r\n 3 \r\n";  // ends before the total
+    std::string big = kExample;
+    big.resize(std::size_t{2} << 20, 'x');  // longer than the loader reads: moved, not copied
+    FakeSys fat;
+    fat.NoRenameFlags = true;
+    struct {
+        const char* name;
+        const std::string& damaged;
+        SysCalls& base;
+    } cases[] = {
+        {"copied", small, RealSysCalls()},
+        {"moved", big, RealSysCalls()},
+        {"copied on FAT", small, fat},
+        {"moved on FAT", big, fat},
+    };
+    FakeCalc a;
+    Load(a);
+    a.C.LastRow = 0;
+    a.C.RowEqa[0] = "7*6";
+    a.C.RowAns[0] = Cents(4200);
+    a.C.TotalAmt = Cents(4200);
+    const std::string tape_a = "5\r\n 0 \r\n7*6\r\n 42 \r\n 42 \r\n";
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        const auto fresh = [&] {
+            fs::remove_all(dir_);
+            fs::create_directory(dir_);
+            WriteData(tc.damaged);
+        };
+        fresh();
+        DyingSys counting(0, tc.base);
+        ASSERT_TRUE(SaveTape(a.C, counting));
+        ASSERT_EQ(ReadBytes(KeptPath()), tc.damaged);
+        int saw_new = 0;
+        for (long die_at = 1; die_at <= counting.Calls; ++die_at) {
+            SCOPED_TRACE("killed at call " + std::to_string(die_at));
+            fresh();
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                DyingSys dying(die_at, tc.base);
+                SaveTape(a.C, dying);
+                ::_exit(1);  // not reached: the run dies on the way
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            // Every file that holds a part of the damaged one holds all of it.
+            int whole_copies = 0;
+            for (const std::string& name : FolderNames()) {
+                // Temporary files are partial by nature; the next save removes them.
+                if (name.rfind("tallimo10.txt.saving-", 0) == 0) continue;
+                ASSERT_TRUE(name.rfind("tallimo10.unreadable", 0) == 0 ||
+                            name == "tallimo10.aside.txt" || name == "tallimo10.txt" ||
+                            name == "tallimo10.txt.lock")
+                    << name;
+                if (name == "tallimo10.txt.lock") continue;
+                const std::string bytes = ReadBytes(dir_ + "/" + name);
+                if (name == "tallimo10.txt" && bytes == tape_a) {
+                    ++saw_new;
+                    continue;
+                }
+                ASSERT_EQ(bytes.size(), tc.damaged.size()) << name;
+                ASSERT_TRUE(bytes == tc.damaged) << name;
+                ++whole_copies;
+            }
+            ASSERT_GE(whole_copies, 1);
+            // The next start reads the new tape or the damaged one's trusted rows.
+            FakeCalc next;
+            Load(next);
+            ASSERT_TRUE(next.C.RowEqa[0] == "7*6" || next.C.RowEqa[0] == "1+2");
+            ASSERT_TRUE(SaveTape(next.C));
+            ASSERT_EQ(ReadBytes(KeptPath()), tc.damaged);
+            for (const std::string& name : FolderNames()) {
+                // The previous tape, when the killed save had put the new one in place.
+                if (name == "tallimo10.previous.txt") {
+                    ASSERT_EQ(ReadBytes(PreviousPath()), tape_a);
+                    continue;
+                }
+                ASSERT_TRUE(name == "tallimo10.txt" || name.rfind("tallimo10.unreadable", 0) == 0)
+                    << name << " left after the next save";
+            }
+        }
+        EXPECT_GT(saw_new, 0);
+    }
+}
+
 // ---- Saves that fail at one step ------------------------------------------------------------
 
 // Each step of a save fails in turn, over an old file and on a first save: the old file stays
@@ -643,6 +739,7 @@ TEST_F(DataFile, SaveThatFailsAtAnyStepLeavesTheOldFileAndTheTape) {
         for (SaveStep step : steps) {
             SCOPED_TRACE(std::string(StepName(step)) + (old_file ? ", old file" : ", first save"));
             fs::remove(DataPath());
+            fs::remove(PreviousPath());
             WriteData(kExample);
             FakeCalc f;
             Load(f);
@@ -672,7 +769,13 @@ TEST_F(DataFile, SaveThatFailsAtAnyStepLeavesTheOldFileAndTheTape) {
             RowDownSave(f.C);
             EXPECT_EQ(f.Io.ErrSounds(), 1);
             EXPECT_EQ(ReadBytes(DataPath()), "5\r\n 1 \r\n1+2\r\n 3 \r\n10/5\r\n 2 \r\n 5 \r\n");
-            EXPECT_EQ(FolderNames(), std::vector<std::string>{"tallimo10.txt"});
+            if (old_file) {
+                EXPECT_EQ(ReadBytes(PreviousPath()), kExample);
+                EXPECT_EQ(FolderNames(),
+                          (std::vector<std::string>{"tallimo10.previous.txt", "tallimo10.txt"}));
+            } else {
+                EXPECT_EQ(FolderNames(), std::vector<std::string>{"tallimo10.txt"});
+            }
         }
     }
 }
@@ -734,10 +837,16 @@ TEST_F(DataFile, DataPathsThatAreNotPlainFilesNeitherBlockNorGetReplaced) {
         // What must hold of the files afterwards.
         std::function<std::string(const std::string& dir, const std::string& data)> after;
     };
-    const auto only_data = [](const std::string& dir, const std::string&) {
-        std::string names;
-        for (const auto& e : fs::directory_iterator(dir))
-            names += e.path().filename().string() + " ";
+    const auto names_in = [](const std::string& dir) {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        std::string all;
+        for (const auto& n : names) all += n + " ";
+        return all;
+    };
+    const auto only_data = [&](const std::string& dir, const std::string&) {
+        const std::string names = names_in(dir);
         return Expect(names == "tallimo10.txt ", "folder holds " + names);
     };
     const Case cases[] = {
@@ -782,23 +891,28 @@ TEST_F(DataFile, DataPathsThatAreNotPlainFilesNeitherBlockNorGetReplaced) {
          },
          true, true,
          [&](auto& dir, auto& data) {
-             std::string names;
-             for (const auto& e : fs::directory_iterator(dir + "/elsewhere")) {
-                 names += e.path().filename().string() + " ";
-             }
+             const std::string names = names_in(dir + "/elsewhere");
              return Expect(fs::is_symlink(data) && fs::read_symlink(data) == "elsewhere/tape.txt",
                            "link replaced") +
                     Expect(ReadBytes(dir + "/elsewhere/tape.txt") == saved, "target not saved") +
-                    Expect(names == "tape.txt ", "target's folder holds " + names);
+                    Expect(ReadBytes(dir + "/elsewhere/tape.previous.txt") == kExample,
+                           "old target not kept") +
+                    Expect(names == "tape.previous.txt tape.txt ",
+                           "target's folder holds " + names) +
+                    Expect(names_in(dir) == "elsewhere tallimo10.txt ", "folder holds " + names);
          }},
-        {"a stale FIFO where the temporary file goes",
+        {"stale temporary files, one of them a FIFO",
          [](auto&, auto& data) {
              WriteBytes(data, kExample);
-             ::mkfifo((data + ".saving").c_str(), 0644);
+             ::mkfifo((data + ".saving-0123456789").c_str(), 0644);
+             WriteBytes(data + ".saving", "5\r\n 1");
          },
          true, true,
          [&](auto& dir, auto& data) {
-             return Expect(ReadBytes(data) == saved, "not saved") + only_data(dir, data);
+             const std::string names = names_in(dir);
+             return Expect(ReadBytes(data) == saved, "not saved") +
+                    Expect(names == "tallimo10.previous.txt tallimo10.txt ",
+                           "folder holds " + names);
          }},
     };
     for (const auto& tc : cases) {
@@ -820,7 +934,7 @@ TEST_F(DataFile, DataPathsThatAreNotPlainFilesNeitherBlockNorGetReplaced) {
             if (!tc.loads_example) return bad + Expect(!SaveTape(f.C), "saved");
             f.C.CurRow = 2;
             ShowAll(f.C);
-            SetLine(f.C, "6*.25");
+            PutLine(f.C, "6*.25");
             RowDownSave(f.C);
             bad += Expect(f.Io.ErrSounds() == (tc.saves ? 0 : 1), "error samples");
             // Saved or not, the commit stays in memory.

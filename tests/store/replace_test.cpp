@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text.h"
 #include "tests/support/fake_sys.h"
 #include "tests/support/folder_fixture.h"
 
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 
 class PlainFiles : public FolderTest {
   protected:
-    std::string At(const std::string& name) const { return dir_ + "/" + name; }
+    std::string At(const std::string& name) const { return PathIn(dir_, name); }
 };
 
 void MakeSocket(const std::string& path) {
@@ -86,35 +87,41 @@ TEST_F(PlainFiles, ReadStopsAtTheCap) {
     }
 }
 
-TEST_F(PlainFiles, ReplaceRemovesWhatACutShortSaveLeftBehind) {
+// Leftovers of saves cut short go, whatever they are; nothing else in the folder is touched:
+// not another file's temporary files, not a name that only looks alike, not a folder.
+TEST_F(PlainFiles, RemoveStaleTempsTakesOnlyTheLeftoversOfThisFilesSaves) {
     WriteBytes(At("victim"), "not yours");
-    struct {
-        const char* name;
-        void (*leave)(const std::string& temp, const std::string& victim);
-    } cases[] = {
-        {"half a file", [](const std::string& t, const std::string&) { WriteBytes(t, "5\r\n 9"); }},
-        {"a FIFO", [](const std::string& t, const std::string&) { ::mkfifo(t.c_str(), 0644); }},
-        {"a link to another file",
-         [](const std::string& t, const std::string& v) { fs::create_symlink(v, t); }},
-    };
-    for (const auto& tc : cases) {
-        SCOPED_TRACE(tc.name);
-        WriteBytes(At("data"), "old");
-        tc.leave(At("data.saving"), At("victim"));
-        EXPECT_TRUE(ReplaceFile(At("data"), "new", std::nullopt, RealSysCalls()));
-        EXPECT_EQ(ReadBytes(At("data")), "new");
-        EXPECT_EQ(ReadBytes(At("victim")), "not yours");
-        EXPECT_EQ(FolderNames(), (std::vector<std::string>{"data", "victim"}));
-    }
+    WriteBytes(At("data"), "old");
+    WriteBytes(At("data.saving"), "5\r\n 9");          // an older save's fixed name
+    WriteBytes(At("data.saving-k3j2h1g0f9"), "half");  // a save's own name
+    ASSERT_EQ(::mkfifo(At("data.saving-fifo").c_str(), 0644), 0);
+    fs::create_symlink(At("victim"), At("data.saving-link"));
+    WriteBytes(At("data.savings"), "someone's");
+    WriteBytes(At("other.saving-abc"), "another file's");
+    fs::create_directory(At("data.saving-folder"));
+    RemoveStaleTemps(At("data"), RealSysCalls());
+    EXPECT_EQ(ReadBytes(At("victim")), "not yours");
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"data", "data.saving-folder", "data.savings",
+                                                       "other.saving-abc", "victim"}));
 }
 
-TEST_F(PlainFiles, ReplaceRefusesWhenTheTemporaryNameCannotBeFreed) {
+// Every save writes under a name of its own, so that no save removes or overwrites another's
+// unfinished file; a replacement leaves nothing behind but the file and the kept old one.
+TEST_F(PlainFiles, ReplaceWritesUnderANewNameEachTimeAndKeepsTheOldFile) {
     WriteBytes(At("data"), "old");
-    fs::create_directory(At("data.saving"));
-    WriteBytes(At("data.saving/inside"), "kept");
-    EXPECT_FALSE(ReplaceFile(At("data"), "new", std::nullopt, RealSysCalls()));
-    EXPECT_EQ(ReadBytes(At("data")), "old");
-    EXPECT_EQ(ReadBytes(At("data.saving/inside")), "kept");
+    FakeSys sys;
+    const KeepOld keep{At("previous"), "old"};
+    ASSERT_TRUE(ReplaceFile(At("data"), "new", std::nullopt, sys, &keep));
+    ASSERT_TRUE(ReplaceFile(At("data"), "newer", std::nullopt, sys, &keep));
+    EXPECT_EQ(ReadBytes(At("data")), "newer");
+    EXPECT_EQ(ReadBytes(At("previous")), "new");
+    std::vector<std::string> temps;
+    for (const std::string& path : sys.Opened) {
+        if (path.rfind(At("data.saving-"), 0) == 0) temps.push_back(path);
+    }
+    ASSERT_EQ(temps.size(), 2u);
+    EXPECT_NE(temps[0], temps[1]);
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"data", "previous"}));
 }
 
 TEST_F(PlainFiles, ReplaceGivesTheNewFileTheModeAskedFor) {
@@ -124,39 +131,103 @@ TEST_F(PlainFiles, ReplaceGivesTheNewFileTheModeAskedFor) {
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
-// Without exchange and no-replace renames a plain rename still saves, old file or none.
+// Without exchange and no-replace renames (FAT32, exFAT) a plain rename still saves, old file
+// or none, and the old file is still kept, copied before it is replaced.
 TEST_F(PlainFiles, ReplaceWorksOnAFileSystemThatCannotExchange) {
     for (bool old_file : {true, false}) {
         SCOPED_TRACE(old_file ? "over an old file" : "a first save");
         fs::remove(At("data"));
+        fs::remove(At("previous"));
         if (old_file) WriteBytes(At("data"), "old");
         FakeSys sys;
         sys.NoRenameFlags = true;
-        EXPECT_TRUE(ReplaceFile(At("data"), "new", std::nullopt, sys));
+        const KeepOld keep{At("previous"), old_file ? "old" : ""};
+        EXPECT_TRUE(ReplaceFile(At("data"), "new", std::nullopt, sys, &keep));
         EXPECT_EQ(ReadBytes(At("data")), "new");
-        EXPECT_EQ(FolderNames(), std::vector<std::string>{"data"});
+        if (old_file) {
+            EXPECT_EQ(ReadBytes(At("previous")), "old");
+            EXPECT_EQ(FolderNames(), (std::vector<std::string>{"data", "previous"}));
+        } else {
+            EXPECT_EQ(FolderNames(), std::vector<std::string>{"data"});
+        }
     }
 }
 
-TEST_F(PlainFiles, CreateNewFileNeverTouchesWhatIsThere) {
-    WriteBytes(At("taken"), "first");
-    fs::create_symlink(At("victim"), At("link"));
-    EXPECT_EQ(CreateNewFile(At("taken"), "second", RealSysCalls()), Created::Exists);
-    EXPECT_EQ(CreateNewFile(At("link"), "second", RealSysCalls()), Created::Exists);
-    EXPECT_EQ(CreateNewFile(At("free"), "second", RealSysCalls()), Created::Done);
-    EXPECT_EQ(ReadBytes(At("taken")), "first");
-    EXPECT_FALSE(fs::exists(At("victim")));
-    EXPECT_EQ(ReadBytes(At("free")), "second");
+TEST_F(PlainFiles, CreateWholeFileNeverTouchesWhatIsThere) {
+    for (bool no_flags : {false, true}) {
+        SCOPED_TRACE(no_flags ? "without rename flags" : "with rename flags");
+        fs::remove_all(dir_);
+        fs::create_directory(dir_);
+        WriteBytes(At("taken"), "first");
+        fs::create_symlink(At("victim"), At("link"));
+        FakeSys sys;
+        sys.NoRenameFlags = no_flags;
+        EXPECT_EQ(CreateWholeFile(At("taken"), "second", std::nullopt, At("taken"), sys),
+                  Created::Exists);
+        EXPECT_EQ(CreateWholeFile(At("link"), "second", std::nullopt, At("link"), sys),
+                  Created::Exists);
+        EXPECT_EQ(CreateWholeFile(At("free"), "second", mode_t{0640}, At("free"), sys),
+                  Created::Done);
+        EXPECT_EQ(ReadBytes(At("taken")), "first");
+        EXPECT_FALSE(fs::exists(At("victim")));
+        EXPECT_EQ(ReadBytes(At("free")), "second");
+        EXPECT_EQ(fs::status(At("free")).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        EXPECT_EQ(FolderNames(), (std::vector<std::string>{"free", "link", "taken"}));
+    }
 }
 
 TEST_F(PlainFiles, MoveToNewNameNeverReplaces) {
-    WriteBytes(At("a"), "a");
-    WriteBytes(At("b"), "b");
-    EXPECT_EQ(MoveToNewName(At("a"), At("b"), RealSysCalls()), Created::Exists);
-    EXPECT_EQ(ReadBytes(At("b")), "b");
-    EXPECT_EQ(MoveToNewName(At("a"), At("c"), RealSysCalls()), Created::Done);
-    EXPECT_EQ(ReadBytes(At("c")), "a");
-    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"b", "c"}));
+    for (bool no_flags : {false, true}) {
+        SCOPED_TRACE(no_flags ? "without rename flags" : "with rename flags");
+        fs::remove_all(dir_);
+        fs::create_directory(dir_);
+        WriteBytes(At("a"), "a");
+        WriteBytes(At("b"), "b");
+        fs::create_symlink(At("nowhere"), At("dangling"));
+        FakeSys sys;
+        sys.NoRenameFlags = no_flags;
+        EXPECT_EQ(MoveToNewName(At("a"), At("b"), sys), Created::Exists);
+        EXPECT_EQ(MoveToNewName(At("a"), At("dangling"), sys), Created::Exists);
+        EXPECT_EQ(ReadBytes(At("b")), "b");
+        EXPECT_EQ(MoveToNewName(At("a"), At("c"), sys), Created::Done);
+        EXPECT_EQ(ReadBytes(At("c")), "a");
+        EXPECT_EQ(FolderNames(), (std::vector<std::string>{"b", "c", "dangling"}));
+    }
+}
+
+// Saves of one file take turns: a second lock waits for the first, gives up after its
+// patience, and gets the lock once the first is gone; the lock file goes with the last holder.
+TEST_F(PlainFiles, SaveLockLetsOneSaveAtATime) {
+    const std::string lock = At("data.lock");
+    FakeSys sys;
+    {
+        const SaveLock first(lock, sys, std::chrono::milliseconds(0));
+        ASSERT_EQ(first.Got(), SaveLock::Result::Held);
+        const auto start = sys.Now();
+        const SaveLock second(lock, sys, std::chrono::milliseconds(1000));
+        EXPECT_EQ(second.Got(), SaveLock::Result::Busy);
+        EXPECT_GE(sys.Now() - start, std::chrono::milliseconds(1000));
+        EXPECT_TRUE(fs::exists(lock));
+    }
+    EXPECT_FALSE(fs::exists(lock));
+    const SaveLock again(lock, sys, std::chrono::milliseconds(0));
+    EXPECT_EQ(again.Got(), SaveLock::Result::Held);
+}
+
+// Something that is not a plain file under the lock's name is never opened for writing, and
+// refuses the save.
+TEST_F(PlainFiles, SaveLockRefusesWhatIsNotAPlainFile) {
+    fs::create_directory(At("folder.lock"));
+    fs::create_symlink(At("victim"), At("link.lock"));
+    ASSERT_EQ(::mkfifo(At("fifo.lock").c_str(), 0644), 0);
+    for (const char* name : {"folder.lock", "link.lock", "fifo.lock"}) {
+        SCOPED_TRACE(name);
+        const SaveLock lock(At(name), RealSysCalls(), std::chrono::milliseconds(0));
+        EXPECT_EQ(lock.Got(), SaveLock::Result::Failed);
+    }
+    EXPECT_FALSE(fs::exists(At("victim")));
+    EXPECT_TRUE(fs::is_fifo(At("fifo.lock")));
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // System calls for the data file's tests: the real ones, recorded, with one chosen step of a
-// save made to fail the way a full disk or a failing device would.
+// save made to fail the way a full disk or a failing device would, renames without flags
+// refused as FAT32 and exFAT refuse them, and a clock that moves only when the save sleeps.
 #pragma once
 
 #include <fcntl.h>
 #include <stdio.h>
 
 #include <cerrno>
+#include <chrono>
 #include <set>
 #include <string>
 #include <vector>
@@ -78,6 +80,9 @@ class FakeSys : public SysCalls {
         if (temp && fail_ == SaveStep::Close) return Fail(EIO);
         return rc;
     }
+    // Waiting for a lock costs no time: the clock jumps by each sleep.
+    std::chrono::steady_clock::time_point Now() override { return now_; }
+    void Sleep(std::chrono::milliseconds how_long) override { now_ += how_long; }
     int Rename(const char* from, const char* to, unsigned flags) override {
         if (NoRenameFlags && flags != 0) return Fail(EINVAL, false);
         if (fail_ == SaveStep::Rename && IsTemp(from)) return Fail(EIO);
@@ -86,9 +91,7 @@ class FakeSys : public SysCalls {
 
   private:
     static bool IsTemp(const std::string& path) {
-        const std::string end = ".saving";
-        return path.size() > end.size() &&
-               path.compare(path.size() - end.size(), end.size(), end) == 0;
+        return path.find(".saving-") != std::string::npos;
     }
     int Fail(int error, bool injected = true) {
         Injected += injected;
@@ -100,6 +103,7 @@ class FakeSys : public SysCalls {
     std::set<int> temps_;
     std::set<int> folders_;
     int writes_ = 0;
+    std::chrono::steady_clock::time_point now_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace tallimo
