@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -74,11 +76,23 @@ struct Labels {
 };
 
 // The only way out of the core. The window supplies the real services, tests a fake.
+// How playing one sample went.
+enum class Sound {
+    Played,   // heard to its end
+    Skipped,  // not a sample that can be played (missing, broken, too long): nothing was heard
+    Lost,     // the sound device did not take it: none there, or it failed or stopped answering
+};
+
 class Ports {
   public:
     virtual ~Ports() = default;
     // Plays the WAV file at path and returns when it has ended. Runs no window events.
-    virtual void PlaySample(const std::string& path) = 0;
+    virtual Sound PlaySample(const std::string& path) = 0;
+    // The same for the first sample of a read-back, which also waits a while for a sound device
+    // that is slow to start.
+    virtual Sound PlayFirstOfRun(const std::string& path) { return PlaySample(path); }
+    // The clock that tells an input made right after a read-back ended by itself.
+    virtual std::chrono::steady_clock::time_point Now() { return std::chrono::steady_clock::now(); }
     // The system's short warning sound.
     virtual void Beep() = 0;
     // Lets pending window events run (after pushing every changed caption to the screen).
@@ -96,6 +110,9 @@ struct Calc : State, Labels {
     Ports& Io;
     // Where loading and F reach the file system; null means the real system calls.
     SysCalls* Files = nullptr;
+    // When the last read-back ended by itself rather than by a stop request: a stop input
+    // that comes right after it was meant for it.
+    std::optional<std::chrono::steady_clock::time_point> ReadBackEnded;
 };
 
 // Plays "err.wav" from the voice folder to its end; lets no events run.

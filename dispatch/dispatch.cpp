@@ -2,6 +2,7 @@
 #include "dispatch/dispatch.h"
 
 #include <array>
+#include <chrono>
 
 #include "core/alphabet.h"
 #include "editor/derived.h"
@@ -76,8 +77,18 @@ void Save(Calc& c, int) {
     }
 }
 
+// A stop input this soon after a read-back ended by itself was pressed to stop it: the reading
+// ran out first (a sound device that cut it short, or a user a moment late). It is taken as that
+// stop, which has nothing left to do, rather than as an edit or a move, or Clr emptying the tape.
+constexpr auto kLateStop = std::chrono::milliseconds(500);
+
+bool IsLateStop(Calc& c) {
+    return c.Reading == kOff && c.ReadBackEnded && c.Io.Now() - *c.ReadBackEnded < kLateStop;
+}
+
 // Clr (and Escape): stops a read-back, else leaves subtotal mode, else empties the tape.
 void Clear(Calc& c, int) {
+    if (IsLateStop(c)) return;
     if (c.Reading != kOff) {
         c.StopReq = kOn;
     } else if (c.SubMode != kOff) {
@@ -87,7 +98,10 @@ void Clear(Calc& c, int) {
     }
 }
 
-void Down(Calc& c, int) { RowDown(c); }
+// Enter, "=", Down and Dn: a stop request during a read-back (RowDown sees it).
+void Down(Calc& c, int) {
+    if (!IsLateStop(c)) RowDown(c);
+}
 
 void Up(Calc& c, int) { RowUp(c); }
 
@@ -115,6 +129,7 @@ void PageDown(Calc& c, int) {
 // S and Sd read the subtotal run in subtotal mode, else the tape; during a read-back either
 // turns into the stop request.
 void Speak(Calc& c, int) {
+    if (IsLateStop(c)) return;
     if (c.SubMode != kOff) {
         SpeakSubRange(c);
     } else {

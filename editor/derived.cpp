@@ -68,7 +68,7 @@ bool PutPercent(Calc& c) {
 }
 
 void RecallEqa(Calc& c, int slot) {
-    assert(slot >= 0 && slot < kSlots);
+    assert(slot >= 0 && slot < kSlots);  // the dispatch passes only the window's slots
     const int row = c.TopRow + slot;
     if (row > c.LastRow) return;
     const std::string& text = c.RowEqa[row];
@@ -77,7 +77,7 @@ void RecallEqa(Calc& c, int slot) {
 }
 
 void RecallAns(Calc& c, int slot) {
-    assert(slot >= 0 && slot <= kSlots);
+    assert(slot >= 0 && slot <= kSlots);  // the window's slots, and the total after them
     Amount value = c.TotalAmt;
     if (slot < kSlots) {
         const int row = c.TopRow + slot;

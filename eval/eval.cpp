@@ -137,11 +137,12 @@ class NumberText {
         chars_[len_++] = ch;
     }
     bool HasPoint() const { return has_point_; }
-    // The operand's value, negated when asked; no value when the text holds no digit.
-    std::optional<double> Value(bool negate) const {
+    // Sets out to the operand's value, negated when asked; false when the text holds no digit.
+    bool Value(bool negate, double& out) const {
         const std::optional<double> v = OperandValue(std::string_view(chars_.data(), len_));
-        if (v && negate) return -*v;
-        return v;
+        if (!v) return false;
+        out = negate ? -*v : *v;
+        return true;
     }
 
   private:
@@ -193,10 +194,7 @@ class Tokenizer {
         if (!after_close_ && !LeadIn(k, negate)) return Read::Refused;
         const Read scanned = ScanNumber();
         if (scanned == Read::Refused) return Read::Refused;
-        const std::optional<double> value = num_.Value(negate);
-        if (!value) return Read::Refused;
-        c_.TokVal[k] = *value;
-        return scanned;
+        return num_.Value(negate, c_.TokVal[k]) ? scanned : Read::Refused;
     }
 
     // Signs, blanks and "(" before an operand, up to the cell where its number begins. An odd

@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "core/amount.h"
+#include "core/text.h"
 #include "tape/commit.h"
 
 namespace tallimo {
@@ -29,7 +30,7 @@ void StartTape(Calc& c, const LoadedTape& tape) {
 
 void LoadTape(Calc& c, const std::string& data_dir, const std::string& wav_dir, SysCalls& sys) {
     c.WavDir = wav_dir + "/";
-    c.DataPath = data_dir + "/" + kDataFileName;
+    c.DataPath = PathIn(data_dir, kDataFileName);
     StartTape(c, ReadTapeFile(c.DataPath, sys).Tape);
 }
 

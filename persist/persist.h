@@ -30,7 +30,8 @@ void StartTape(Calc& c, const LoadedTape& tape);
 bool SaveTape(const Calc& c, SysCalls& sys = RealSysCalls());
 
 // F: commits, moves down and saves; on the empty new row only saves. Error sample on row 99,
-// when the commit fails, and when the save fails; a failed save keeps the tape in memory.
+// when the commit fails, and when the save fails (also when another window's save of the same
+// folder takes longer than a second); a failed save keeps the tape in memory.
 void RowDownSave(Calc& c, SysCalls& sys = RealSysCalls());
 
 }  // namespace tallimo

@@ -10,7 +10,10 @@ namespace tallimo {
 
 class CountingPorts final : public Ports {
   public:
-    void PlaySample(const std::string&) override { ++Samples; }
+    Sound PlaySample(const std::string&) override {
+        ++Samples;
+        return Sound::Played;
+    }
     void Beep() override { ++Beeps; }
     void PumpEvents() override {}
     void SetClipboard(const std::string&) override {}

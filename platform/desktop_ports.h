@@ -11,7 +11,10 @@ namespace tallimo {
 
 class DesktopPorts : public Ports {
   public:
-    void PlaySample(const std::string& path) override { player_.Play(path); }
+    Sound PlaySample(const std::string& path) override { return player_.Play(path); }
+    Sound PlayFirstOfRun(const std::string& path) override {
+        return player_.Play(path, SamplePlayer::kSlowStart);
+    }
     void Beep() override;
     void PumpEvents() override;
     void SetClipboard(const std::string& text) override;

@@ -24,8 +24,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How much longer than the sample itself the caller waits: covers opening the device (a few
-// ms through a sound server) and the device's own start-up latency.
+// How much longer than the sample itself the caller waits once the device has begun taking it:
+// covers the device's own latency.
 constexpr auto kSlack = std::chrono::milliseconds(300);
 // The caller gets control back while this much of its sample is still queued in the device, so
 // that the next sample is written behind it before the device runs dry: the caller's event
@@ -47,7 +47,7 @@ constexpr auto kFinishWait = std::chrono::milliseconds(100);
 constexpr int kMaxChannels = 8;
 constexpr int kMinRate = 1000;
 constexpr int kMaxRate = 384000;
-constexpr sf_count_t kMaxSeconds = 60;
+constexpr sf_count_t kMaxSeconds = SamplePlayer::kMaxLength.count();
 constexpr sf_count_t kMaxValues = sf_count_t{8} << 20;  // 16 MB of decoded sound at most
 // Frames per write: small enough that a stop is seen within a few tens of milliseconds.
 constexpr snd_pcm_uframes_t kChunkFrames = 1024;
@@ -78,7 +78,8 @@ struct Sample {
 // ALSA prints its errors to stderr unless told otherwise; the calculator never prints.
 void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
-// Reads a WAV file whole. Nothing for a missing, empty, foreign or unreadable file.
+// Reads a WAV file whole. Nothing for a missing, empty, foreign or unreadable file, and for one
+// whose header announces more than kMaxSeconds: that is known before any sound is read.
 std::optional<Sample> Decode(const std::string& path) {
     // Only a regular file: a FIFO or a device node could block the caller or never end. The
     // open cannot block (a FIFO without a writer opens at once), and what was opened is
@@ -96,7 +97,8 @@ std::optional<Sample> Decode(const std::string& path) {
     const int major = info.format & SF_FORMAT_TYPEMASK;
     const bool usable = (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX) &&
                         info.channels >= 1 && info.channels <= kMaxChannels &&
-                        info.samplerate >= kMinRate && info.samplerate <= kMaxRate;
+                        info.samplerate >= kMinRate && info.samplerate <= kMaxRate &&
+                        info.frames >= 0 && info.frames <= kMaxSeconds * info.samplerate;
     Sample sample;
     if (usable) {
         sample.Channels = info.channels;
@@ -130,6 +132,9 @@ struct Shared {
     std::condition_variable Done;  // the caller waits here for the end of its sample
     std::optional<Sample> Job;     // handed over, not yet taken by the worker
     bool Busy = false;             // from hand-over until the worker has finished with it
+    bool Started = false;          // the device has taken the first frames of the current job
+    Clock::time_point StartedAt;   // when it did
+    bool Failed = false;           // the device could not be opened or failed on the job
     bool Finished = false;         // the worker has closed the device and left its loop
     // Read by the worker between writes, without the lock.
     std::atomic<bool> Stop{false};
@@ -166,25 +171,27 @@ class Device {
         Close();
     }
 
-    void Play(const Sample& sample, const Shared& shared) {
-        if (!Ready(sample)) return;
+    // Plays the sample; false when the device could not be opened or failed on the way.
+    bool Play(const Sample& sample, Shared& shared) {
+        if (!Ready(sample)) return false;
         // The caller may have given up while the open was stuck: a sample heard seconds late
         // would only confuse, so it is dropped.
-        if (Gone(shared)) return;
+        if (Gone(shared)) return true;
         // A stream that ran dry after the last sample (or was never started) is prepared
         // again; that underrun is the normal end of a run, not a fault.
         const snd_pcm_state_t state = snd_pcm_state(pcm_);
         if (state != SND_PCM_STATE_RUNNING && state != SND_PCM_STATE_PREPARED &&
             snd_pcm_prepare(pcm_) < 0) {
-            return Close();
+            Close();
+            return false;
         }
-        const auto written_from = Clock::now();
+        auto written_from = Clock::now();
         const short* p = sample.Data.data();
         snd_pcm_uframes_t left = sample.Frames();
         while (left > 0) {
             if (Gone(shared)) {
                 snd_pcm_drop(pcm_);
-                return;
+                return true;
             }
             const snd_pcm_sframes_t n = snd_pcm_writei(pcm_, p, std::min(left, kChunkFrames));
             if (n == -EAGAIN || n == 0) {
@@ -194,15 +201,27 @@ class Device {
             if (n < 0) {
                 // The caller came back late and the stream ran dry, or the device was
                 // suspended: recover quietly and go on; anything else ends the sample.
-                if (snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0) return Close();
+                if (snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0) {
+                    Close();
+                    return false;
+                }
                 continue;
+            }
+            if (left == sample.Frames()) {
+                // The device took the first frames: from now on the sample plays at its pace.
+                written_from = Clock::now();
+                std::lock_guard lock(shared.Mutex);
+                shared.Started = true;
+                shared.StartedAt = written_from;
+                shared.Done.notify_all();
             }
             p += static_cast<size_t>(n) * sample.Channels;
             left -= static_cast<snd_pcm_uframes_t>(n);
         }
         // A sample shorter than the start threshold is queued but not yet playing.
         if (snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED && snd_pcm_start(pcm_) < 0) {
-            return Close();
+            Close();
+            return false;
         }
         // The device's buffer says when the next sample must be there. The clock gives a
         // floor besides, for devices that take the sound faster than it plays: the caller
@@ -210,10 +229,10 @@ class Device {
         const auto not_before = written_from + sample.Length() - kTail;
         const snd_pcm_sframes_t tail = FramesIn(kTail, rate_);
         for (;;) {
-            if (Gone(shared)) return;
+            if (Gone(shared)) return true;
             const snd_pcm_sframes_t waiting = Unsent();
             const auto now = Clock::now();
-            if (waiting <= tail && now >= not_before) return;
+            if (waiting <= tail && now >= not_before) return true;
             const auto wait = std::max(waiting > tail ? TimeOf(waiting - tail) : Clock::duration{},
                                        not_before - now);
             std::this_thread::sleep_for(std::min<Clock::duration>(kPollStep, wait));
@@ -329,8 +348,9 @@ void WorkerLoop(std::shared_ptr<Shared> shared) {
         Sample sample = std::move(*shared->Job);
         shared->Job.reset();
         lock.unlock();
-        device.Play(sample, *shared);
+        const bool played = device.Play(sample, *shared);
         lock.lock();
+        shared->Failed = !played;
         shared->Busy = false;
         shared->Done.notify_all();
     }
@@ -371,21 +391,34 @@ SamplePlayer::~SamplePlayer() {
     }
 }
 
-void SamplePlayer::Play(const std::string& path) {
+Sound SamplePlayer::Play(const std::string& path, std::chrono::milliseconds start_patience) {
     std::optional<Sample> sample = Decode(path);
-    if (!sample) return;
-    const auto deadline = Clock::now() + sample->Length() + kSlack;
+    if (!sample) return Sound::Skipped;
+    const auto length = sample->Length();
+    const auto start_by = Clock::now() + start_patience;
     Shared& shared = *impl_->shared;
     std::unique_lock lock(shared.Mutex);
-    // Still stuck with an earlier sample: the device is not answering.
-    if (shared.Busy) return;
+    const auto free = [&] { return !shared.Busy; };
+    if (shared.Busy) {
+        // Still stuck with an earlier sample: the device is not answering. Only a patient call
+        // waits for it to come back.
+        const bool patient = start_patience > kStartSlack;
+        if (!patient || !shared.Done.wait_until(lock, start_by, free)) return Sound::Lost;
+    }
     shared.Job = std::move(sample);
     shared.Busy = true;
+    shared.Started = false;
+    shared.Failed = false;
     shared.Abandoned = false;
     shared.Wake.notify_one();
-    if (!shared.Done.wait_until(lock, deadline, [&] { return !shared.Busy; })) {
+    // The device must begin taking the sample within the patience, and then play it within its
+    // length and the slack.
+    if (!shared.Done.wait_until(lock, start_by, [&] { return shared.Started || !shared.Busy; }) ||
+        (shared.Busy && !shared.Done.wait_until(lock, shared.StartedAt + length + kSlack, free))) {
         shared.Abandoned = true;
+        return Sound::Lost;
     }
+    return shared.Failed ? Sound::Lost : Sound::Played;
 }
 
 }  // namespace tallimo

@@ -29,18 +29,8 @@ std::string KeptName(const std::string& data_path, int number) {
 // or no value when that fails.
 template <typename Keep>
 std::optional<std::string> KeepUnderFreeName(const std::string& data_path, Keep keep) {
-    for (int number = 1; number <= kMaxKeptCopies; ++number) {
-        std::string kept = KeptName(data_path, number);
-        switch (keep(kept)) {
-            case Created::Done:
-                return kept;
-            case Created::Exists:
-                continue;
-            case Created::Failed:
-                return std::nullopt;
-        }
-    }
-    return std::nullopt;
+    return UnderFirstFreeName(
+        kMaxKeptCopies, [&](int number) { return KeptName(data_path, number); }, keep);
 }
 
 // Moves the file at from under the first free kept name of the data file.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/alphabet.h"
+#include "core/text.h"
 
 namespace tallimo {
 
@@ -19,31 +20,6 @@ constexpr const char* kLineEnd = "\r\n";
 constexpr float kPercentLimit = 1e12f;
 
 // ---- Lines and numbers ----------------------------------------------------------------------
-
-// Hands out the lines one by one. LF ends a line; a CR right before it, or at the very end,
-// belongs to the line end. A last line without its line end counts as a line.
-class LineReader {
-  public:
-    explicit LineReader(std::string_view bytes) : rest_(bytes) {}
-    std::optional<std::string_view> Next() {
-        if (rest_.empty()) return std::nullopt;
-        const std::size_t lf = rest_.find('\n');
-        std::string_view line = rest_.substr(0, lf);
-        rest_ = lf == std::string_view::npos ? std::string_view{} : rest_.substr(lf + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        return line;
-    }
-    bool AtEnd() const { return rest_.empty(); }
-
-  private:
-    std::string_view rest_;
-};
-
-std::string_view TrimBlanks(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // A plain decimal number: an optional "-", digits with at most one point anywhere among them,
 // at least one digit. No plus sign, no exponent, no grouping.
@@ -195,36 +171,6 @@ std::string ExactText(float value) {
     return std::string(buf.data(), res.ptr);
 }
 
-// The fraction text back to line 1: ".125" -> "12.5". The product, rounded to single
-// precision, is written when it reads back as the same rate. Rounding twice can move it off
-// (".914" gives 91.39999, which would read back as ".9139999"); then the nearest float that
-// does read back as the rate is written, in seven digits where they suffice and in all the
-// digits it needs where they do not (a rate of millions of percent), so that saving never
-// changes the rate.
-std::optional<std::string> PercentFromRate(const std::string& rate_text) {
-    const auto rate = ParseSingle(rate_text);
-    if (!rate) return std::nullopt;
-    const float percent = *rate * 100.0f;
-    if (!std::isfinite(percent)) return std::nullopt;
-    const auto reads_back = [&](const std::string& text) {
-        const auto again = ParsePercent(text);
-        return again && RateFromPercent(*again) == rate_text;
-    };
-    for (const auto text_of : {SingleText, ExactText}) {
-        float up = percent;
-        float down = percent;
-        for (int step = 0; step < 8; ++step) {
-            for (const float candidate : {up, down}) {
-                std::string text = text_of(candidate);
-                if (reads_back(text)) return text;
-            }
-            up = std::nextafter(up, std::numeric_limits<float>::infinity());
-            down = std::nextafter(down, -std::numeric_limits<float>::infinity());
-        }
-    }
-    return SingleText(percent);
-}
-
 std::optional<float> ParsePercent(std::string_view line) {
     const auto percent = ParseSingle(line);
     if (!percent || std::fabs(*percent) >= kPercentLimit) return std::nullopt;
@@ -288,6 +234,36 @@ void TrustOnlyTheSum(LoadedTape& t) {
 
 }  // namespace
 
+// The fraction text back to line 1: ".125" -> "12.5". The product, rounded to single
+// precision, is written when it reads back as the same rate. Rounding twice can move it off
+// (".914" gives 91.39999, which would read back as ".9139999"); then the nearest float that
+// does read back as the rate is written, in seven digits where they suffice and in all the
+// digits it needs where they do not (a rate of millions of percent), so that saving never
+// changes the rate.
+std::optional<std::string> RatePercentText(const std::string& rate_text) {
+    const auto rate = ParseSingle(rate_text);
+    if (!rate) return std::nullopt;
+    const float percent = *rate * 100.0f;
+    if (!std::isfinite(percent)) return std::nullopt;
+    const auto reads_back = [&](const std::string& text) {
+        const auto again = ParsePercent(text);
+        return again && RateFromPercent(*again) == rate_text;
+    };
+    for (const auto text_of : {SingleText, ExactText}) {
+        float up = percent;
+        float down = percent;
+        for (int step = 0; step < 8; ++step) {
+            for (const float candidate : {up, down}) {
+                std::string text = text_of(candidate);
+                if (reads_back(text)) return text;
+            }
+            up = std::nextafter(up, std::numeric_limits<float>::infinity());
+            down = std::nextafter(down, -std::numeric_limits<float>::infinity());
+        }
+    }
+    return SingleText(percent);
+}
+
 LoadedTape ParseTape(std::string_view bytes) {
     LoadedTape t;
     if (bytes.size() > kMaxTapeBytes) {
@@ -318,7 +294,7 @@ LoadedTape ParseTape(std::string_view bytes) {
 
 std::optional<std::string> TapeBytes(const State& s) {
     if (s.LastRow < -1 || s.LastRow >= kTapeRows || !InRange(s.TotalAmt)) return std::nullopt;
-    const auto percent = PercentFromRate(s.TaxRate);
+    const auto percent = RatePercentText(s.TaxRate);
     if (!percent || !ParsePercent(*percent)) return std::nullopt;
     std::string text = *percent + kLineEnd;
     text += NumberForm(std::to_string(s.LastRow)) + kLineEnd;
@@ -330,10 +306,6 @@ std::optional<std::string> TapeBytes(const State& s) {
     }
     text += NumberForm(AmountText(s.TotalAmt)) + kLineEnd;
     return text;
-}
-
-std::optional<std::string> RatePercentText(const std::string& rate_text) {
-    return PercentFromRate(rate_text);
 }
 
 }  // namespace tallimo

@@ -10,9 +10,12 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <random>
 #include <thread>
+
+#include "core/text.h"
 
 namespace tallimo {
 
@@ -193,7 +196,14 @@ namespace {
 // A fresh temporary name beside path for one save: no two saves, not even of two windows at
 // the same moment, write into the same file.
 std::string NewTempName(const std::string& path) {
-    static thread_local std::mt19937_64 random{std::random_device{}()};
+    // Seeded afresh in every process: two windows forked from one program (or tests that fork)
+    // must not draw the same names.
+    static thread_local std::mt19937_64 random;
+    static thread_local pid_t seeded_in = 0;
+    if (seeded_in != ::getpid()) {
+        seeded_in = ::getpid();
+        random.seed(std::random_device{}() ^ static_cast<std::uint64_t>(seeded_in));
+    }
     static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     std::string name = TempPrefix(path) + "-";
     for (int i = 0; i < 10; ++i) name += kDigits[random() % (sizeof kDigits - 1)];
@@ -204,18 +214,9 @@ std::string NewTempName(const std::string& path) {
 std::optional<std::string> WriteTemp(const std::string& path, std::string_view bytes,
                                      std::optional<mode_t> mode, SysCalls& sys) {
     // A name that is taken is somebody else's: another one is drawn.
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        std::string temp = NewTempName(path);
-        switch (WriteExclusive(temp, bytes, mode, sys)) {
-            case Created::Done:
-                return temp;
-            case Created::Exists:
-                continue;
-            case Created::Failed:
-                return std::nullopt;
-        }
-    }
-    return std::nullopt;
+    return UnderFirstFreeName(
+        8, [&](int) { return NewTempName(path); },
+        [&](const std::string& temp) { return WriteExclusive(temp, bytes, mode, sys); });
 }
 
 }  // namespace
@@ -326,7 +327,7 @@ void RemoveStaleTemps(const std::string& path, SysCalls& sys) {
     for (const std::string& name : names) {
         if (name.compare(0, prefix.size(), prefix) != 0) continue;
         if (name.size() > prefix.size() && name[prefix.size()] != '-') continue;
-        const std::string stale = folder + "/" + name;
+        const std::string stale = PathIn(folder, name);
         struct stat st {};
         // A folder under that name is not ours to empty.
         if (sys.Lstat(stale.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) sys.Unlink(stale.c_str());
@@ -339,6 +340,12 @@ SaveLock::SaveLock(const std::string& lock_path, SysCalls& sys, std::chrono::mil
     const auto give_up = sys.Now() + patience;
     for (;;) {
         if (fd_ < 0) {
+            // Something else under the name is never opened: a device may act on an open.
+            struct stat named {};
+            if (sys.Lstat(path_.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+                result_ = Result::Failed;
+                break;
+            }
             fd_ = sys.Open(path_.c_str(),
                            O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
             struct stat st {};
@@ -362,8 +369,10 @@ SaveLock::SaveLock(const std::string& lock_path, SysCalls& sys, std::chrono::mil
             continue;
         }
         if (errno != EWOULDBLOCK && errno != EINTR) {
-            // ENOLCK, EOPNOTSUPP and the like: a file system without locks.
+            // ENOLCK, EOPNOTSUPP and the like: a file system without locks, where the file
+            // serves nothing and is not left behind.
             result_ = Result::Unsupported;
+            sys.Unlink(path_.c_str());
             break;
         }
         if (sys.Now() >= give_up) {

@@ -70,6 +70,25 @@ FileRead ReadPlainFile(const std::string& path, std::size_t cap, SysCalls& sys);
 
 enum class Created { Done, Exists, Failed };
 
+// Makes something under the first name that is free: make(name_of(1)), make(name_of(2)), ...
+// for at most tries names, going on while make says the name is taken. The name made, or none
+// when a make fails or every name is taken.
+template <typename NameOf, typename Make>
+std::optional<std::string> UnderFirstFreeName(int tries, NameOf name_of, Make make) {
+    for (int number = 1; number <= tries; ++number) {
+        std::string name = name_of(number);
+        switch (make(name)) {
+            case Created::Done:
+                return name;
+            case Created::Exists:
+                continue;
+            case Created::Failed:
+                return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
 // Creates the file to, which must not exist yet, with the bytes, so that it appears whole or
 // not at all: written under a temporary name of its own (one of temp_of's, so that
 // RemoveStaleTemps of temp_of finds it when this is cut short) and moved into place by

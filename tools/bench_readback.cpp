@@ -88,18 +88,19 @@ class BenchPorts : public Ports {
   public:
     BenchPorts(std::ostream& log, Clock::time_point zero) : log_(log), zero_(zero) {}
 
-    void PlaySample(const std::string& path) override {
-        if (!Recording) return;
-        const long start = Now();
+    tallimo::Sound PlaySample(const std::string& path) override {
+        if (!Recording) return tallimo::Sound::Played;
+        const long start = Micros();
         if (Played == kStopAt && StopOn != nullptr) {
             // The user presses the stop while this sample is half played; the window sees the
             // key at the next event pump.
             log_ << "stop " << start + static_cast<long>(Seconds(Load(path)) * 5e5) << "\n";
             pending_stop_ = true;
         }
-        player_.Play(path);
-        log_ << "sample " << BaseName(path) << " " << start << " " << Now() << "\n";
+        const tallimo::Sound sound = player_.Play(path);
+        log_ << "sample " << BaseName(path) << " " << start << " " << Micros() << "\n";
         ++Played;
+        return sound;
     }
     void Beep() override {}
     void PumpEvents() override {
@@ -113,7 +114,7 @@ class BenchPorts : public Ports {
         log_ << "phase " << name << "\n";
         Played = 0;
     }
-    long Now() const {
+    long Micros() const {
         return static_cast<long>(
             std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - zero_).count());
     }

@@ -1,23 +1,31 @@
 #!/usr/bin/env bash
-# Regenerates the calculator's English voice set in data/tallimowave with espeak-ng and sox.
-# Every sample comes out as 16-bit mono 22050 Hz WAV, so the player never has to reopen the
-# sound device between samples. The words are spoken briskly (a digit in under 0.3 s) so that
-# hearing a row back is quicker than reading it, trimmed to the speech, and brought to one
+# Regenerates the calculator's English voice set with espeak-ng and sox, by default in
+# data/tallimowave. Every sample comes out as 16-bit mono 22050 Hz WAV, so the player never has
+# to reopen the sound device between samples. Each word is spoken at its own rate, the fastest at
+# which a listener still understands it inside a row, trimmed to the speech and brought to one
 # speech level so that no word stands out. Needs: bash tools/setup.sh --voice
+# Usage: tools/make-voice.sh [OUT_DIR [RATE]]
+#   RATE (words a minute, 80..450) speaks every word at that one rate instead of its own, as
+#   tools/check-voice.sh does for its clear-voice reference.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-out=data/tallimowave
+out=${1:-data/tallimowave}
+uniform=${2:-}
+if [ -n "$uniform" ] && ! [[ "$uniform" =~ ^[0-9]+$ && "$uniform" -ge 80 && "$uniform" -le 450 ]]
+then
+    echo "make-voice: RATE is words a minute, 80 to 450, not '$uniform'" >&2
+    exit 2
+fi
 mkdir -p "$out"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 # One format for all; -D turns dithering off so that a rerun gives the same bytes.
 fmt=(-D -r 22050 -c 1 -b 16 -e signed-integer)
-# Words per minute: quick enough that every digit stays under 0.3 s.
-rate=270
-# The speech level every word is brought to, in dB of full scale; the loudest word then
-# still peaks below full scale.
-level=-18
+# The speech level every word is brought to, in dB of full scale. The word with the highest
+# peak over its speech level ("plus", up to 19 dB over it) then still peaks 1.5 dB below
+# full scale at any rate from 150 to 300 words a minute.
+level=-20.5
 # Amplitude below which the ends count as silence and are cut off (-60 dBFS): low enough
 # that the soft ends of "five", "times" and "negative" stay whole.
 floor=0.1%
@@ -38,16 +46,21 @@ speech_db() {
         }'
 }
 
-# The spoken words: file name, then the words espeak-ng says.
+# The spoken words: file name, words a minute, then the words espeak-ng says. A row is heard
+# as a run of words with no gap, so a word that is too quick runs into its neighbours and is
+# heard as another ("nine" as "point", "eight" as "six", "times" as "point"). Each rate is the
+# fastest at which the word is still understood in rows, as tools/check-voice.sh measures it:
+# "nine" needs a clear 200 and "times" 220, while "one", "three" and the operators other than
+# "times", which nothing else sounds like, stand 320.
 words=(
-    "0:zero" "1:one" "2:two" "3:three" "4:four" "5:five" "6:six" "7:seven" "8:eight" "9:nine"
-    "ten:point" "tasu:plus" "hiku:minus" "minus:negative" "kakeru:times" "waru:divided by"
-    "kakko:bracket"
+    "0:300:zero" "1:320:one" "2:240:two" "3:320:three" "4:300:four" "5:270:five"
+    "6:300:six" "7:300:seven" "8:240:eight" "9:200:nine"
+    "ten:300:point" "tasu:320:plus" "hiku:320:minus" "minus:320:negative" "kakeru:220:times"
+    "waru:320:divided by" "kakko:320:bracket"
 )
 for entry in "${words[@]}"; do
-    name=${entry%%:*}
-    text=${entry#*:}
-    espeak-ng -v en-us -s "$rate" -w "$tmp/$name-raw.wav" "$text"
+    IFS=: read -r name rate text <<<"$entry"
+    espeak-ng -v en-us -s "${uniform:-$rate}" -w "$tmp/$name-raw.wav" "$text"
     sox "$tmp/$name-raw.wav" "${fmt[@]}" "$tmp/$name.wav"
     # Level first, so that the silence floor below means the same for every word.
     gain=$(awk -v want="$level" -v have="$(speech_db "$tmp/$name.wav")" \
@@ -74,11 +87,13 @@ sox -n "${fmt[@]}" "$out/ma.wav" trim 0 0.120
 sox -n "${fmt[@]}" "$tmp/hi.wav" synth 0.100 square 440
 sox -n "${fmt[@]}" "$tmp/lo.wav" synth 0.100 square 330
 sox "$tmp/hi.wav" "$tmp/lo.wav" "${fmt[@]}" "$tmp/err.wav"
-gain=$(awk -v want="$((level + 3))" -v have="$(speech_db "$tmp/err.wav")" \
-    'BEGIN { printf "%.2f", want - have }')
+gain=$(awk -v want="$level" -v have="$(speech_db "$tmp/err.wav")" \
+    'BEGIN { printf "%.2f", want + 3 - have }')
 sox "$tmp/err.wav" "${fmt[@]}" "$out/err.wav" gain "$gain" fade t 0.005 -0 0.005
 
 for f in "$out"/*.wav; do
-    printf '%-11s %4.0f ms  %6s dBFS\n' "$(basename "$f")" \
-        "$(sox --i -D "$f" | awk '{ print $1 * 1000 }')" "$(speech_db "$f" 2>/dev/null || echo -)"
+    printf '%-11s %4.0f ms  %6s dBFS speech  %6s dBFS peak\n' "$(basename "$f")" \
+        "$(sox --i -D "$f" | awk '{ print $1 * 1000 }')" \
+        "$(speech_db "$f" 2>/dev/null || echo -)" \
+        "$(sox "$f" -n stats 2>&1 | awk '/^Pk lev dB/ { print $4 }')"
 done

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing the calculator need.
 # Installs nothing when they are all present. Pass --voice to add the tools that
-# regenerate the voice samples, --desktop for the Xvfb screenshot tools, --tests for what the
+# regenerate the voice samples and the speech recogniser that tools/check-voice.sh measures
+# them with, --desktop for the Xvfb screenshot tools, --tests for what the
 # test suite runs besides the build (validators of the desktop files, a private X server to
-# drive the real program, a PDF text reader), --package for what tools/package.sh uses,
+# drive the real program, a PDF text reader, the FAT driver and its formatter for the save test
+# on a FAT stick), --package for what tools/package.sh uses,
 # --bench for the sound server, its recorder and ALSA's route to it that
 # tools/bench-readback.sh uses.
 set -euo pipefail
@@ -13,9 +15,9 @@ pkgs=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
       libgtest-dev fonts-liberation2 fontconfig)
 for arg in "$@"; do
     case "$arg" in
-        --voice) pkgs+=(espeak-ng sox) ;;
+        --voice) pkgs+=(espeak-ng sox pocketsphinx pocketsphinx-en-us python3-pocketsphinx) ;;
         --desktop) pkgs+=(xvfb xdotool imagemagick x11-utils) ;;
-        --tests) pkgs+=(desktop-file-utils appstream xvfb xdotool poppler-utils) ;;
+        --tests) pkgs+=(desktop-file-utils appstream xvfb xdotool poppler-utils fusefat dosfstools) ;;
         --package) pkgs+=(dpkg-dev lintian debootstrap) ;;
         --bench) pkgs+=(pulseaudio pulseaudio-utils libasound2-plugins bc) ;;
     esac

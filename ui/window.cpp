@@ -292,8 +292,13 @@ std::string SpokenEquation(int row, const std::string& caption, const std::strin
 
 }  // namespace
 
-void TallimoWindow::WindowPorts::PlaySample(const std::string& path) {
-    if (!w_.closing_) devices_.PlaySample(path);
+// A closing window plays nothing; the read-back that is running goes on silently to its end.
+Sound TallimoWindow::WindowPorts::PlaySample(const std::string& path) {
+    return w_.closing_ ? Sound::Skipped : devices_.PlaySample(path);
+}
+
+Sound TallimoWindow::WindowPorts::PlayFirstOfRun(const std::string& path) {
+    return w_.closing_ ? Sound::Skipped : devices_.PlayFirstOfRun(path);
 }
 
 void TallimoWindow::WindowPorts::PumpEvents() {

@@ -42,7 +42,9 @@ class TallimoWindow : public QWidget {
     class WindowPorts : public Ports {
       public:
         WindowPorts(TallimoWindow& w, Ports& devices) : w_(w), devices_(devices) {}
-        void PlaySample(const std::string& path) override;
+        Sound PlaySample(const std::string& path) override;
+        Sound PlayFirstOfRun(const std::string& path) override;
+        std::chrono::steady_clock::time_point Now() override { return devices_.Now(); }
         void Beep() override { devices_.Beep(); }
         void PumpEvents() override;
         void SetClipboard(const std::string& text) override { devices_.SetClipboard(text); }

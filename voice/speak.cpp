@@ -38,9 +38,63 @@ const char* SampleOf(std::string_view text, std::size_t p) {
     }
 }
 
+// How speaking a text ended.
+enum class Spoken {
+    Whole,    // every sample and the closing pause
+    Stopped,  // a stop request seen after a sample
+    NoSound,  // the sound device did not take a sample: reading on would only race silently
+};
+
+// One read-back in progress: until a sample has reached the device, samples are played as the
+// first of a run, which waits for a device that is slow to start.
+struct Run {
+    bool Started = false;
+};
+
+Sound PlayIn(Calc& c, const std::string& path, Run* run) {
+    if (run == nullptr || run->Started) return c.Io.PlaySample(path);
+    const Sound sound = c.Io.PlayFirstOfRun(path);
+    run->Started = sound == Sound::Played;
+    return sound;
+}
+
+// SpeakText, played as part of run when there is one, telling how it ended.
+Spoken Speak(Calc& c, std::string_view text, Run* run) {
+    const std::size_t n = text.size();
+    for (std::size_t p = 0; p < n; ++p) {
+        if (PlayIn(c, c.WavDir + SampleOf(text, p), run) == Sound::Lost) return Spoken::NoSound;
+        c.Io.PumpEvents();
+        if (c.StopReq == kOn) return Spoken::Stopped;
+    }
+    // The closing pause lets nothing in: a stop made now is seen by the caller's next pump.
+    if (PlayIn(c, c.WavDir + "ma.wav", run) == Sound::Lost) return Spoken::NoSound;
+    return Spoken::Whole;
+}
+
+// Ends a read-back. One that ended by itself (read to its end, or cut short by the sound
+// device, with the error sample) notes when, so that a stop input arriving just after it is
+// taken as the stop it was meant to be.
+void EndReading(Calc& c, Spoken how) {
+    c.Reading = kOff;
+    if (how == Spoken::NoSound) ErrSound(c);
+    c.ReadBackEnded.reset();
+    if (how != Spoken::Stopped) c.ReadBackEnded = c.Io.Now();
+}
+
+// Lets pending events run, then speaks the amount as the last text of the run.
+void SpeakLast(Calc& c, Amount amount, Run& run) {
+    c.Io.PumpEvents();
+    // A stop during it cuts it short; the read-back then ends as if completed.
+    EndReading(
+        c, Speak(c, AmountText(amount), &run) == Spoken::NoSound ? Spoken::NoSound : Spoken::Whole);
+}
+
 // Reads rows first..LastRow with each row current while it is read, paging by seven after the
-// bottom slot, then the total. The window must show row first as the current row.
+// bottom slot, then the total. The window must show row first as the current row. When the
+// sound device does not take a sample, the read-back ends at the row being read, with the
+// error sample, as if stopped there.
 void ReadRowsFrom(Calc& c, int first) {
+    Run run;
     int j = first - c.TopRow;
     // Taken once: handlers nested in the pumps cannot add rows, and the end stays where the
     // user saw it when the reading began.
@@ -53,9 +107,9 @@ void ReadRowsFrom(Calc& c, int first) {
             j = 0;
         }
         c.Io.PumpEvents();
-        SpeakText(c, c.RowEqa[i]);
-        if (c.StopReq == kOn) {
-            c.Reading = kOff;
+        const Spoken row = Speak(c, c.RowEqa[i], &run);
+        if (row != Spoken::Whole || c.StopReq == kOn) {
+            EndReading(c, row == Spoken::NoSound ? row : Spoken::Stopped);
             return;
         }
         if (j < kBottomSlot) {
@@ -66,22 +120,12 @@ void ReadRowsFrom(Calc& c, int first) {
         ++j;
     }
     if (j > kBottomSlot && c.LastRow < kLastTapeRow) PageMove(c, +kSlots);
-    SpeakTotal(c);
-    c.Reading = kOff;
+    SpeakLast(c, c.TotalAmt, run);
 }
 
 }  // namespace
 
-void SpeakText(Calc& c, std::string_view text) {
-    const std::size_t n = text.size();
-    for (std::size_t p = 0; p < n; ++p) {
-        c.Io.PlaySample(c.WavDir + SampleOf(text, p));
-        c.Io.PumpEvents();
-        if (c.StopReq == kOn) return;
-    }
-    // The closing pause lets nothing in: a stop made now is seen by the caller's next pump.
-    c.Io.PlaySample(c.WavDir + "ma.wav");
-}
+void SpeakText(Calc& c, std::string_view text) { Speak(c, text, nullptr); }
 
 void SpeakTape(Calc& c) {
     if (c.Reading == kOn) {
@@ -117,17 +161,17 @@ void SpeakSubRange(Calc& c) {
     const int lo = std::min(c.SubTop, c.CurRow);
     int hi = std::max(c.SubTop, c.CurRow);
     if (hi > c.LastRow) --hi;  // the new row has no equation
+    Run run;
     for (int k = lo; k <= hi; ++k) {
         c.Io.PumpEvents();
-        SpeakText(c, c.RowEqa[k]);
-        if (c.StopReq == kOn) {
-            c.Reading = kOff;
+        const Spoken row = Speak(c, c.RowEqa[k], &run);
+        if (row != Spoken::Whole || c.StopReq == kOn) {
+            EndReading(c, row == Spoken::NoSound ? row : Spoken::Stopped);
             c.StopReq = kOff;
             return;
         }
     }
-    SpeakSubtotal(c);
-    c.Reading = kOff;
+    SpeakLast(c, c.SubAmt, run);
 }
 
 void SpeakTotal(Calc& c) {

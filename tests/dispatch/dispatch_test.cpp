@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -19,7 +20,9 @@
 #include "tape/tax.h"
 #include "tests/support/fake_ports.h"
 #include "tests/support/fake_sys.h"
+#include "tests/support/inputs.h"
 #include "tests/support/line.h"
+#include "tests/support/scratch_folder.h"
 
 namespace tallimo {
 namespace {
@@ -31,11 +34,17 @@ auto Sounds(const FakePorts& p) {
 
 Amount Units(int n) { return Amount{n * kAmountScale}; }
 
+// The folder of this test process's own, where F saves.
+const ScratchFolder& Scratch() {
+    static const ScratchFolder folder;
+    return folder;
+}
+
 // A tape of ten rows "k*2", the current row edited to "12+3" with the cursor on the "+":
 // every binding has something to act on here.
 struct BusyTape : FakeCalc {
     explicit BusyTape(int cur_row = 3) {
-        C.DataPath = (std::filesystem::path(testing::TempDir()) / "dispatch_tape.txt").string();
+        C.DataPath = Scratch().In("tallimo10.txt");
         C.TaxRate = ".05";
         C.LastRow = 9;
         for (int r = 0; r <= C.LastRow; ++r) {
@@ -80,85 +89,48 @@ enum class Kind {
 using Send = void (*)(Calc&);
 using Direct = void (*)(Calc&);
 
-// Every input the calculator binds, with the operation it must reach when its guard holds.
+// Every input the calculator binds, by its name in the tests' map, with how its guard reacts.
 struct Bound {
     const char* Name;
-    Send Input;
-    Direct Op;
     Kind How;
 };
 
 const Bound kBound[] = {
-    {"char 7", [](Calc& c) { KeyPress(c, '7'); }, [](Calc& c) { PutKey(c, '7'); }, Kind::Plain},
-    {"char 0", [](Calc& c) { KeyPress(c, '0'); }, [](Calc& c) { PutKey(c, '0'); }, Kind::Plain},
-    {"char .", [](Calc& c) { KeyPress(c, '.'); }, [](Calc& c) { PutKey(c, '.'); }, Kind::Plain},
-    {"char ,", [](Calc& c) { KeyPress(c, ','); }, [](Calc& c) { PutKey(c, '.'); }, Kind::Plain},
-    {"char blank", [](Calc& c) { KeyPress(c, ' '); }, [](Calc& c) { PutKey(c, ' '); }, Kind::Plain},
-    {"char (", [](Calc& c) { KeyPress(c, '('); }, [](Calc& c) { PutKey(c, '('); }, Kind::Plain},
-    {"char )", [](Calc& c) { KeyPress(c, ')'); }, [](Calc& c) { PutKey(c, ')'); }, Kind::Plain},
-    {"char +", [](Calc& c) { KeyPress(c, '+'); }, [](Calc& c) { PutOp(c, '+'); }, Kind::Plain},
-    {"char -", [](Calc& c) { KeyPress(c, '-'); }, [](Calc& c) { PutOp(c, '-'); }, Kind::Plain},
-    {"char *", [](Calc& c) { KeyPress(c, '*'); }, [](Calc& c) { PutOp(c, '*'); }, Kind::Plain},
-    {"char /", [](Calc& c) { KeyPress(c, '/'); }, [](Calc& c) { PutOp(c, '/'); }, Kind::Plain},
-    {"char backspace", [](Calc& c) { KeyPress(c, 8); }, BackSpace, Kind::Plain},
-    {"char %", [](Calc& c) { KeyPress(c, '%'); }, [](Calc& c) { PutPercent(c); }, Kind::Plain},
-    {"char Enter", [](Calc& c) { KeyPress(c, 13); }, RowDown, Kind::Stop},
-    {"char =", [](Calc& c) { KeyPress(c, '='); }, RowDown, Kind::Stop},
-    {"char F", [](Calc& c) { KeyPress(c, 'F'); }, [](Calc& c) { RowDownSave(c); }, Kind::Save},
-    {"char f", [](Calc& c) { KeyPress(c, 'f'); }, [](Calc& c) { RowDownSave(c); }, Kind::Save},
-    {"key Left", [](Calc& c) { KeyDown(c, vk::Left); }, CursorLeft, Kind::Plain},
-    {"key Right", [](Calc& c) { KeyDown(c, vk::Right); }, CursorRight, Kind::Plain},
-    {"key Down", [](Calc& c) { KeyDown(c, vk::Down); }, RowDown, Kind::Stop},
-    {"key Up", [](Calc& c) { KeyDown(c, vk::Up); }, RowUp, Kind::InMode},
-    {"char T", [](Calc& c) { KeyPress(c, 'T'); }, ToggleTotal, Kind::InMode},
-    {"char t", [](Calc& c) { KeyPress(c, 't'); }, ToggleTotal, Kind::InMode},
-    {"char C", [](Calc& c) { KeyPress(c, 'C'); }, CopyTotal, Kind::InMode},
-    {"char c", [](Calc& c) { KeyPress(c, 'c'); }, CopyTotal, Kind::InMode},
-    {"char X", [](Calc& c) { KeyPress(c, 'X'); }, AddTax, Kind::Plain},
-    {"char x", [](Calc& c) { KeyPress(c, 'x'); }, AddTax, Kind::Plain},
-    {"char Z", [](Calc& c) { KeyPress(c, 'Z'); }, AddTax, Kind::Plain},
-    {"char z", [](Calc& c) { KeyPress(c, 'z'); }, AddTax, Kind::Plain},
-    {"BtnTax", [](Calc& c) { Click(c, Button::Tax); }, AddTax, Kind::Plain},
-    {"TotalWin0", [](Calc& c) { MouseUp(c, Label::TotalWin0); }, ToggleTotal, Kind::InMode},
-    {"key Home", [](Calc& c) { KeyDown(c, vk::Home); }, GoHome, Kind::Plain},
-    {"key End", [](Calc& c) { KeyDown(c, vk::End); }, GoEnd, Kind::Plain},
-    {"key PageUp", [](Calc& c) { KeyDown(c, vk::PageUp); }, [](Calc& c) { PageMove(c, -7); },
-     Kind::Plain},
-    {"key PageDown", [](Calc& c) { KeyDown(c, vk::PageDown); }, [](Calc& c) { PageMove(c, +7); },
-     Kind::Plain},
-    {"key Insert", [](Calc& c) { KeyDown(c, vk::Insert); }, InsertKey, Kind::Plain},
-    {"key Delete", [](Calc& c) { KeyDown(c, vk::Delete); }, DeleteKey, Kind::Plain},
-    {"BtnAc", [](Calc& c) { Click(c, Button::Ac); }, ClearAll, Kind::Clear},
-    {"BtnNum 9", [](Calc& c) { Click(c, Button::Num, '9'); }, [](Calc& c) { PutKey(c, '9'); },
-     Kind::Plain},
-    {"BtnNum .", [](Calc& c) { Click(c, Button::Num, '.'); }, [](Calc& c) { PutKey(c, '.'); },
-     Kind::Plain},
-    {"BtnOp *", [](Calc& c) { Click(c, Button::Op, '*'); }, [](Calc& c) { PutOp(c, '*'); },
-     Kind::Plain},
-    {"BtnOp -", [](Calc& c) { Click(c, Button::Op, '-'); }, [](Calc& c) { PutOp(c, '-'); },
-     Kind::Plain},
-    {"BtnIns", [](Calc& c) { Click(c, Button::Ins); }, InsertKey, Kind::Plain},
-    {"BtnDel", [](Calc& c) { Click(c, Button::Del); }, DeleteKey, Kind::Plain},
-    {"BtnHome", [](Calc& c) { Click(c, Button::Home); }, GoHome, Kind::Plain},
-    {"BtnRec", [](Calc& c) { Click(c, Button::Rec); }, [](Calc& c) { RowDownSave(c); }, Kind::Save},
-    {"BtnLeft", [](Calc& c) { Click(c, Button::Left); }, CursorLeft, Kind::Plain},
-    {"BtnRight", [](Calc& c) { Click(c, Button::Right); }, CursorRight, Kind::Plain},
-    {"BtnUp", [](Calc& c) { Click(c, Button::Up); }, RowUp, Kind::InMode},
-    {"BtnDown", [](Calc& c) { Click(c, Button::Down); }, RowDown, Kind::Stop},
-    {"EqaWin 0", [](Calc& c) { MouseUp(c, Label::EqaWin, 0); }, [](Calc& c) { RecallEqa(c, 0); },
-     Kind::Plain},
-    {"AnsWin 6", [](Calc& c) { MouseUp(c, Label::AnsWin, 6); }, [](Calc& c) { RecallAns(c, 6); },
-     Kind::Plain},
-    {"TotalWin", [](Calc& c) { MouseUp(c, Label::TotalWin); }, [](Calc& c) { RecallAns(c, 7); },
-     Kind::Plain},
+    {"7", Kind::Plain},          {"0", Kind::Plain},        {".", Kind::Plain},
+    {",", Kind::Plain},          {" ", Kind::Plain},        {"(", Kind::Plain},
+    {")", Kind::Plain},          {"+", Kind::Plain},        {"-", Kind::Plain},
+    {"*", Kind::Plain},          {"/", Kind::Plain},        {"Back", Kind::Plain},
+    {"%", Kind::Plain},          {"Enter", Kind::Stop},     {"=", Kind::Stop},
+    {"F", Kind::Save},           {"f", Kind::Save},         {"Left", Kind::Plain},
+    {"Right", Kind::Plain},      {"Down", Kind::Stop},      {"Up", Kind::InMode},
+    {"T", Kind::InMode},         {"t", Kind::InMode},       {"C", Kind::InMode},
+    {"c", Kind::InMode},         {"X", Kind::Plain},        {"x", Kind::Plain},
+    {"Z", Kind::Plain},          {"z", Kind::Plain},        {"BtnTax", Kind::Plain},
+    {"TotalWin0", Kind::InMode}, {"Home", Kind::Plain},     {"End", Kind::Plain},
+    {"PgUp", Kind::Plain},       {"PgDn", Kind::Plain},     {"Ins", Kind::Plain},
+    {"Del", Kind::Plain},        {"BtnAc", Kind::Clear},    {"BtnNum 9", Kind::Plain},
+    {"BtnNum .", Kind::Plain},   {"BtnOp *", Kind::Plain},  {"BtnOp -", Kind::Plain},
+    {"BtnIns", Kind::Plain},     {"BtnDel", Kind::Plain},   {"BtnHome", Kind::Plain},
+    {"BtnRec", Kind::Save},      {"BtnLeft", Kind::Plain},  {"BtnRight", Kind::Plain},
+    {"BtnUp", Kind::InMode},     {"BtnDown", Kind::Stop},   {"EqaWin 0", Kind::Plain},
+    {"AnsWin 6", Kind::Plain},   {"TotalWin", Kind::Plain},
 };
 
+// The named input of the tests' map; a name the map lacks fails the test.
+const NamedInput& Named(const char* name) {
+    const NamedInput* in = FindInput(name);
+    if (in == nullptr) throw std::logic_error(std::string("no input called ") + name);
+    return *in;
+}
+
+// Every input of the map, sent through the dispatch to the busy tape, does what its operation
+// does there when called directly.
 TEST(Dispatch, EveryBindingReachesItsOperation) {
-    for (const Bound& b : kBound) {
-        SCOPED_TRACE(b.Name);
+    for (const NamedInput& in : AllInputs()) {
+        SCOPED_TRACE("'" + in.Name + "'");
         BusyTape sent, direct, before;
-        b.Input(sent.C);
-        b.Op(direct.C);
+        in.Send(sent.C);
+        in.Op(direct.C);
         EXPECT_TRUE(SameOutcome(sent, direct));
         // The tape is chosen so that every operation has a visible effect: a binding that
         // reached nothing would pass the comparison above.
@@ -169,14 +141,14 @@ TEST(Dispatch, EveryBindingReachesItsOperation) {
 TEST(Dispatch, ReadBackLetsOnlyStopRequestsThrough) {
     for (bool sub : {false, true}) {
         for (const Bound& b : kBound) {
-            SCOPED_TRACE(std::string(b.Name) + (sub ? " in subtotal mode" : ""));
+            SCOPED_TRACE("'" + std::string(b.Name) + "'" + (sub ? " in subtotal mode" : ""));
             BusyTape t, want;
             if (sub) {
                 t.SubtotalMode();
                 want.SubtotalMode();
             }
             t.C.Reading = want.C.Reading = kOn;
-            b.Input(t.C);
+            Named(b.Name).Send(t.C);
             if (b.How == Kind::Stop || b.How == Kind::Clear) want.C.StopReq = kOn;
             if (b.How == Kind::Save && sub) want.Io.Samples = {"err.wav"};
             EXPECT_TRUE(SameOutcome(t, want));
@@ -188,10 +160,10 @@ TEST(Dispatch, ReadBackLetsOnlyStopRequestsThrough) {
 // refused audibly, and everything else does nothing.
 TEST(Dispatch, SubtotalModeBlocksEditingSilently) {
     for (const Bound& b : kBound) {
-        SCOPED_TRACE(b.Name);
+        SCOPED_TRACE("'" + std::string(b.Name) + "'");
         BusyTape sent, want, before;
         for (BusyTape* t : {&sent, &want, &before}) t->SubtotalMode();
-        b.Input(sent.C);
+        Named(b.Name).Send(sent.C);
         switch (b.How) {
             case Kind::Plain:
                 break;
@@ -203,7 +175,7 @@ TEST(Dispatch, SubtotalModeBlocksEditingSilently) {
                 break;
             case Kind::InMode:
             case Kind::Stop:
-                b.Op(want.C);
+                Named(b.Name).Op(want.C);
                 break;
         }
         EXPECT_TRUE(SameOutcome(sent, want));
@@ -305,13 +277,12 @@ TEST(Dispatch, ConditionsChooseTheOperation) {
 }
 
 TEST(StartUp, LoadsTheTapeThenPumpsEventsOnce) {
-    const auto dir = std::filesystem::path(testing::TempDir()) / "dispatch_startup";
-    std::filesystem::create_directories(dir);
+    const ScratchFolder dir;
     FakeCalc started, loaded;
     bool loaded_before_pump = false;
     started.Io.Script.push_back([&] { loaded_before_pump = !started.C.DataPath.empty(); });
-    StartUp(started.C, dir.string(), dir.string() + "/voice");
-    LoadTape(loaded.C, dir.string(), dir.string() + "/voice");
+    StartUp(started.C, dir.Path(), dir.In("voice"));
+    LoadTape(loaded.C, dir.Path(), dir.In("voice"));
     EXPECT_EQ(started.Io.Pumps, 1);
     EXPECT_TRUE(loaded_before_pump);
     EXPECT_EQ(started.C.DataPath, loaded.C.DataPath);
@@ -322,14 +293,12 @@ TEST(StartUp, LoadsTheTapeThenPumpsEventsOnce) {
 // Start-up and F reach the file system through the calculator's own system calls: a save that
 // fails there plays the error sample, and the files named are the data folder's.
 TEST(StartUp, LoadsAndSavesThroughTheCalculatorsSystemCalls) {
-    const auto dir = std::filesystem::path(testing::TempDir()) / "dispatch_files";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    const std::string data = (dir / "tallimo10.txt").string();
+    const ScratchFolder dir;
+    const std::string data = dir.In("tallimo10.txt");
     FakeSys sys(SaveStep::Write);
     FakeCalc f;
     f.C.Files = &sys;
-    StartUp(f.C, dir.string(), dir.string() + "/voice");
+    StartUp(f.C, dir.Path(), dir.In("voice"));
     EXPECT_EQ(sys.Opened, std::vector<std::string>{});  // no file there: looked at, not opened
     KeyPress(f.C, 'F');
     EXPECT_EQ(sys.Injected, 1);
@@ -345,7 +314,7 @@ TEST(StartUp, LoadsAndSavesThroughTheCalculatorsSystemCalls) {
     f.C.Files = &sys;
     FakeCalc again;
     again.C.Files = &sys;
-    StartUp(again.C, dir.string(), dir.string() + "/voice");
+    StartUp(again.C, dir.Path(), dir.In("voice"));
     EXPECT_EQ(sys.Opened, std::vector<std::string>{data});
 }
 

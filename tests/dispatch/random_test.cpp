@@ -4,17 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "core/amount.h"
 #include "dispatch/dispatch.h"
+#include "tests/support/inputs.h"
 #include "tests/support/invariants.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/tape_fixture.h"
 
 namespace tallimo::tapetest {
@@ -26,40 +28,35 @@ struct Input {
     std::function<void(Calc&)> Run;
 };
 
-std::vector<Input> AllInputs() {
+// The inputs a walk draws from, in a fixed order: every bound input of the window by its name
+// in the tests' map, a blank twice, and two inputs that nothing is bound to.
+std::vector<Input> WalkInputs() {
+    std::vector<std::string> names = {"PgUp", "PgDn",  "End",  "Home", "Left",
+                                      "Up",   "Right", "Down", "Ins",  "Del"};
     std::vector<Input> in;
-    for (int code : {vk::PageUp, vk::PageDown, vk::End, vk::Home, vk::Left, vk::Up, vk::Right,
-                     vk::Down, vk::Insert, vk::Delete, 112 /* an unbound function key */}) {
-        in.push_back({"key " + std::to_string(code), [code](Calc& c) { KeyDown(c, code); }});
-    }
-    for (char ch : std::string("0123456789.,  ()+-*/\b%\r=FfSsTtCcXxZzq")) {
-        // Control characters go by their code, the others as themselves: "char 8", "char T".
-        const std::string shown = ch < ' ' ? std::to_string(ch) : std::string(1, ch);
-        in.push_back({"char " + shown, [ch](Calc& c) { KeyPress(c, ch); }});
-    }
-    for (char ch : std::string("0123456789.")) {
-        in.push_back({std::string("button ") + ch, [ch](Calc& c) { Click(c, Button::Num, ch); }});
-    }
-    for (char ch : std::string("+-*/")) {
-        in.push_back({std::string("button ") + ch, [ch](Calc& c) { Click(c, Button::Op, ch); }});
-    }
-    const std::pair<const char*, Button> buttons[] = {
-        {"Clr", Button::Ac}, {"Ins", Button::Ins}, {"Del", Button::Del},  {"End", Button::Home},
-        {"F", Button::Rec},  {"Lt", Button::Left}, {"Rt", Button::Right}, {"Up", Button::Up},
-        {"Sd", Button::Ck},  {"Dn", Button::Down}, {"Tax", Button::Tax},
+    auto add = [&in](const std::string& name) {
+        const NamedInput* named = FindInput(name);
+        if (named == nullptr) throw std::logic_error("no input called " + name);
+        in.push_back({name, named->Send});
     };
-    for (const auto& button : buttons) {
-        const Button b = button.second;
-        in.push_back({std::string("button ") + button.first, [b](Calc& c) { Click(c, b); }});
+    for (const std::string& name : names) add(name);
+    in.push_back({"key F1", [](Calc& c) { KeyDown(c, 112); }});
+    for (char ch : std::string("0123456789.,  ()+-*/\b%\r=FfSsTtCcXxZz")) {
+        add(ch == '\b' ? "Back" : ch == '\r' ? "Enter" : std::string(1, ch));
+    }
+    in.push_back({"q", [](Calc& c) { KeyPress(c, 'q'); }});
+    for (char ch : std::string("0123456789.")) add(std::string("BtnNum ") + ch);
+    for (char ch : std::string("+-*/")) add(std::string("BtnOp ") + ch);
+    for (const char* name : {"BtnAc", "BtnIns", "BtnDel", "BtnHome", "BtnRec", "BtnLeft",
+                             "BtnRight", "BtnUp", "BtnCk", "BtnDown", "BtnTax"}) {
+        add(name);
     }
     for (int s = 0; s < kSlots; ++s) {
-        in.push_back(
-            {"EqaWin " + std::to_string(s), [s](Calc& c) { MouseUp(c, Label::EqaWin, s); }});
-        in.push_back(
-            {"AnsWin " + std::to_string(s), [s](Calc& c) { MouseUp(c, Label::AnsWin, s); }});
+        add("EqaWin " + std::to_string(s));
+        add("AnsWin " + std::to_string(s));
     }
-    in.push_back({"TotalWin", [](Calc& c) { MouseUp(c, Label::TotalWin); }});
-    in.push_back({"TotalWin0", [](Calc& c) { MouseUp(c, Label::TotalWin0); }});
+    add("TotalWin");
+    add("TotalWin0");
     return in;
 }
 
@@ -71,17 +68,17 @@ struct Reach {
 };
 
 bool IsTaxInput(const std::string& name) {
-    return name == "char X" || name == "char x" || name == "char Z" || name == "char z" ||
-           name == "button Tax";
+    return name == "X" || name == "x" || name == "Z" || name == "z" || name == "BtnTax";
 }
 
 // Drives steps random inputs from the tape start; digits and Enter come more often, so that
 // the tape fills and the window travels. Stops at the first broken invariant.
 void Drive(const std::vector<Row>& start, unsigned seed, int steps, Reach& reach) {
-    static const std::vector<Input> inputs = AllInputs();
+    static const std::vector<Input> inputs = WalkInputs();
     static const std::string typing = "0123456789+-.";
+    const ScratchFolder folder;
     FakeCalc f;
-    f.C.DataPath = ::testing::TempDir() + "tallimo_random_" + std::to_string(seed) + ".txt";
+    f.C.DataPath = folder.In("tallimo10.txt");
     f.C.TaxRate = ".05";  // as loading the data file leaves it
     BuildTape(f.C, start, 0, 0);
     f.C.TotalWin = FormatAmount(f.C.TotalAmt);
@@ -117,7 +114,7 @@ void Drive(const std::vector<Row>& start, unsigned seed, int steps, Reach& reach
                 }
             }
             broken = Violations(f.C);
-            if ((name == "char C" || name == "char c") &&
+            if ((name == "C" || name == "c") &&
                 f.Io.Clipboard != AmountText(f.C.SubMode == kOn ? f.C.SubAmt : f.C.TotalAmt)) {
                 broken += "the clipboard holds '" + f.Io.Clipboard + "'\n";
             }
@@ -139,7 +136,6 @@ void Drive(const std::vector<Row>& start, unsigned seed, int steps, Reach& reach
         }
     }
     reach.Copies += f.Io.ClipboardWrites;
-    std::remove(f.C.DataPath.c_str());
 }
 
 TEST(RandomInputs, KeepTheStateSoundFromAnEmptyTape) {

@@ -62,6 +62,7 @@ struct LineBench : FakeCalc {
         } else {
             PutLine(C, text, pos);
         }
+        C.CurEqa = std::string(text);  // "" stays "": the new row's line before any key
         C.EqaWin.fill(std::string(kUntouched));
         C.AnsWin.fill(std::string(kUntouched));
         C.TotalWin = std::string(kUntouched);

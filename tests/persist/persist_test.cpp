@@ -2,6 +2,7 @@
 // data paths that are not plain files, and saves that fail at any step or are cut short.
 #include "persist/persist.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "tape/commit.h"
+#include "tape/rows.h"
 #include "tests/support/fake_ports.h"
 #include "tests/support/fake_sys.h"
 #include "tests/support/folder_fixture.h"
@@ -586,7 +588,7 @@ class DyingSys : public SysCalls {
 TEST_F(DataFile, SaveKilledAtAnyMomentLeavesAWholeTape) {
     auto full_tape = [](Calc& c, const char* eqa, std::int64_t count) {
         c.TaxRate = ".05";
-        c.LastRow = kTapeRows - 1;
+        c.LastRow = kLastTapeRow;
         for (int i = 0; i < kTapeRows; ++i) {
             c.RowEqa[i] = eqa;
             c.RowAns[i] = Amount{count};
@@ -697,7 +699,7 @@ TEST_F(DataFile, KeepingADamagedFileAsideKilledAtAnyMomentNeverLeavesAPartialCop
                             name == "tallimo10.txt.lock")
                     << name;
                 if (name == "tallimo10.txt.lock") continue;
-                const std::string bytes = ReadBytes(dir_ + "/" + name);
+                const std::string bytes = ReadBytes(PathIn(dir_, name));
                 if (name == "tallimo10.txt" && bytes == tape_a) {
                     ++saw_new;
                     continue;
@@ -965,34 +967,309 @@ TEST_F(DataFile, RowDownSaveOnANonPlainPathPlaysTheErrorSample) {
 // ---- Files longer than the loader reads ------------------------------------------------------
 
 // A huge file (sparse, so the test costs no disk) starts within a second and is kept aside by
-// renaming, never copied; when the save then fails it goes back under its own name.
+// renaming, never copied; when the save then fails it goes back under its own name. The same on
+// a file system that refuses no-replace and exchange renames, as FAT32 and exFAT do.
 TEST_F(DataFile, AFileLongerThanTheLoaderReadsIsMovedAsideNotCopied) {
-    const auto make_huge = [&] {
+    struct {
+        const char* name;
+        bool fat;
+        SaveStep fail;  // how the first save fails
+    } cases[] = {
+        {"every rename", false, SaveStep::FolderFsync},
+        {"no rename flags", true, SaveStep::Write},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        fs::remove_all(dir_);
+        fs::create_directory(dir_);
         WriteData(kExample);
         fs::resize_file(DataPath(), std::uintmax_t{4} << 30);
         struct stat st {};
-        ::stat(DataPath().c_str(), &st);
-        return st.st_ino;
+        ASSERT_EQ(::stat(DataPath().c_str(), &st), 0);
+        const ino_t inode = st.st_ino;
+        const std::string found = InChildWithinASecond([&] {
+            FakeCalc f;
+            LoadTape(f.C, dir_, dir_ + "/tallimowave");
+            // The rows before the padding read, and the stored total is not trusted.
+            std::string bad = Expect(f.C.LastRow == 1 && f.C.TotalAmt == Cents(550), "tape");
+            FakeSys failing(tc.fail);
+            failing.NoRenameFlags = tc.fat;
+            bad += Expect(!SaveTape(f.C, failing), "a failing save succeeded");
+            bad += Expect(failing.Injected > 0, "nothing failed");
+            bad += Expect(!fs::exists(KeptPath()), "kept copy left after a failed save");
+            FakeSys working;
+            working.NoRenameFlags = tc.fat;
+            return bad + Expect(SaveTape(f.C, working), "save failed");
+        });
+        EXPECT_EQ(found, "");
+        ASSERT_EQ(::stat(KeptPath().c_str(), &st), 0);
+        EXPECT_EQ(st.st_ino, inode);
+        EXPECT_EQ(st.st_size, off_t{4} << 30);
+        EXPECT_EQ(ReadBytes(DataPath()), kExample);
+        EXPECT_EQ(FolderNames(),
+                  (std::vector<std::string>{"tallimo10.txt", "tallimo10.unreadable.txt"}));
+    }
+}
+
+// Renames that replace the way back fail too: the damaged file stays aside, whole, the next
+// start reads the tape from there and the next save keeps it under a kept name.
+TEST_F(DataFile, ADamagedFileThatCannotGoBackAfterAFailedSaveIsFoundByTheNextStart) {
+    class NoWayBack : public FakeSys {
+      public:
+        NoWayBack() : FakeSys(SaveStep::Write) {}
+        int Rename(const char* from, const char* to, unsigned flags) override {
+            if (std::string(from).find(".aside.txt") != std::string::npos) {
+                errno = EIO;
+                return -1;
+            }
+            return FakeSys::Rename(from, to, flags);
+        }
     };
-    const ino_t inode = make_huge();
-    const std::string found = InChildWithinASecond([&] {
-        FakeCalc f;
-        LoadTape(f.C, dir_, dir_ + "/tallimowave");
-        // The rows before the padding read, and the stored total is not trusted.
-        std::string bad = Expect(f.C.LastRow == 1 && f.C.TotalAmt == Cents(550), "tape");
-        FakeSys failing(SaveStep::FolderFsync);
-        bad += Expect(!SaveTape(f.C, failing), "a failing save succeeded");
-        bad += Expect(!fs::exists(KeptPath()), "kept copy left after a failed save");
-        return bad + Expect(SaveTape(f.C), "save failed");
-    });
-    EXPECT_EQ(found, "");
-    struct stat st {};
-    ASSERT_EQ(::stat(KeptPath().c_str(), &st), 0);
-    EXPECT_EQ(st.st_ino, inode);
-    EXPECT_EQ(st.st_size, off_t{4} << 30);
+    std::string big = kExample;
+    big.resize(std::size_t{2} << 20, 'x');
+    WriteData(big);
+    FakeCalc f;
+    Load(f);
+    PutLine(f.C, "6");
+    NoWayBack sys;
+    RowDownSave(f.C, sys);
+    EXPECT_EQ(f.Io.ErrSounds(), 1);
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"tallimo10.aside.txt"});
+    EXPECT_EQ(ReadBytes(dir_ + "/tallimo10.aside.txt"), big);
+
+    FakeCalc next;
+    Load(next);
+    EXPECT_EQ(next.C.LastRow, 1);
+    EXPECT_EQ(next.C.RowEqa[1], "10/4");
+    ASSERT_TRUE(SaveTape(next.C));
+    EXPECT_EQ(ReadBytes(KeptPath()), big);
     EXPECT_EQ(ReadBytes(DataPath()), kExample);
     EXPECT_EQ(FolderNames(),
               (std::vector<std::string>{"tallimo10.txt", "tallimo10.unreadable.txt"}));
+}
+
+// ---- The previous tape and other windows ---------------------------------------------------
+
+// Every save keeps the file it replaces, one generation deep, so that Clr followed by F loses
+// nothing for good: bringing the previous file back under the data file's name brings the tape
+// back. The same without exchange renames, where the previous file is a copy written first.
+TEST_F(DataFile, ClrThenFKeepsTheReplacedTapeAsThePreviousOne) {
+    for (bool fat : {false, true}) {
+        SCOPED_TRACE(fat ? "no rename flags" : "every rename");
+        fs::remove_all(dir_);
+        fs::create_directory(dir_);
+        WriteData(kExample);
+        FakeSys sys;
+        sys.NoRenameFlags = fat;
+        FakeCalc f;
+        Load(f);
+        ClearAll(f.C);
+        RowDownSave(f.C, sys);
+        EXPECT_EQ(f.Io.ErrSounds(), 0);
+        EXPECT_EQ(ReadBytes(DataPath()), "5\r\n-1 \r\n");
+        EXPECT_EQ(ReadBytes(PreviousPath()), kExample);
+        // One generation: the next save keeps the file it replaces, the empty tape.
+        PutLine(f.C, "2*4");
+        RowDownSave(f.C, sys);
+        EXPECT_EQ(ReadBytes(PreviousPath()), "5\r\n-1 \r\n");
+        EXPECT_EQ(FolderNames(),
+                  (std::vector<std::string>{"tallimo10.previous.txt", "tallimo10.txt"}));
+
+        // What the README tells the user to do with the program closed.
+        WriteData(kExample);
+        RowDownSave(f.C, sys);
+        fs::rename(PreviousPath(), DataPath());
+        FakeCalc back;
+        Load(back);
+        EXPECT_EQ(back.C.LastRow, 1);
+        EXPECT_EQ(back.C.RowEqa[1], "10/4");
+    }
+}
+
+// A save waits for another window's save of the same folder, but never longer than a second:
+// then F plays the error sample and the file stays as the other save leaves it.
+TEST_F(DataFile, ASaveWaitsForAnotherWindowsSaveAtMostASecond) {
+    WriteData(kExample);
+    FakeCalc f;
+    Load(f);
+    PutLine(f.C, "6");
+    FakeSys sys;  // its clock moves only when the save waits
+    const auto start = sys.Now();
+    {
+        const SaveLock other(DataPath() + ".lock", RealSysCalls(), std::chrono::milliseconds(0));
+        ASSERT_EQ(other.Got(), SaveLock::Result::Held);
+        RowDownSave(f.C, sys);
+        EXPECT_EQ(f.Io.ErrSounds(), 1);
+        EXPECT_GE(sys.Now() - start, std::chrono::milliseconds(1000));
+        EXPECT_LT(sys.Now() - start, std::chrono::milliseconds(1100));
+        EXPECT_EQ(ReadBytes(DataPath()), kExample);
+    }
+    // The commit and move stayed in memory; once the other save is done, F saves.
+    EXPECT_EQ(f.C.CurRow, 1);
+    RowDownSave(f.C, sys);
+    EXPECT_EQ(f.Io.ErrSounds(), 1);
+    EXPECT_EQ(ReadBytes(DataPath()), "5\r\n 1 \r\n6\r\n 6 \r\n10/4\r\n 2.5 \r\n 8.5 \r\n");
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"tallimo10.previous.txt", "tallimo10.txt"}));
+}
+
+// On a file system that keeps no locks the save goes on without taking turns; since it cannot
+// tell another window's unfinished file from a stale one, it removes no temporary file, and it
+// leaves no lock file behind.
+TEST_F(DataFile, WithoutLocksASaveGoesOnAndRemovesNoTemporaryFile) {
+    class NoLocks : public FakeSys {
+      public:
+        int Flock(int, int) override {
+            errno = ENOLCK;
+            return -1;
+        }
+    };
+    WriteData(kExample);
+    WriteBytes(DataPath() + ".saving-maybe0live", "5\r\n 1");
+    FakeCalc f;
+    Load(f);
+    NoLocks sys;
+    ASSERT_TRUE(SaveTape(f.C, sys));
+    EXPECT_EQ(ReadBytes(DataPath()), kExample);
+    EXPECT_EQ(ReadBytes(PreviousPath()), kExample);
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"tallimo10.previous.txt", "tallimo10.txt",
+                                                       "tallimo10.txt.saving-maybe0live"}));
+}
+
+// The real calls, with every step of writing and renaming slowed down, so that two saves
+// started together overlap for certain.
+class SlowSys : public SysCalls {
+  public:
+    ssize_t Write(int fd, const void* b, std::size_t n) override {
+        Pause();
+        return SysCalls::Write(fd, b, n);
+    }
+    int Rename(const char* a, const char* b, unsigned f) override {
+        Pause();
+        return SysCalls::Rename(a, b, f);
+    }
+    int Fsync(int fd) override {
+        Pause();
+        return SysCalls::Fsync(fd);
+    }
+
+  private:
+    static void Pause() { ::usleep(300); }
+};
+
+// The tape a window saves in a round, as bytes: thirty rows naming the window, and the round as
+// the total.
+std::string WindowTape(char window, int round) {
+    std::string text = "5\r\n 29 \r\n";
+    for (int i = 0; i < 30; ++i) text += std::string(1, window) + "\r\n 0 \r\n";
+    return text + " " + std::to_string(round) + " \r\n";
+}
+
+// Two programs on one folder press F at the same moment, round after round, while a third
+// reads the data file in a loop. After every round the data file is one of the two new tapes,
+// whole, and the other is whole in the previous file or its window played the error sample;
+// the reader never finds the data file missing, empty or partial.
+TEST_F(DataFile, TwoWindowsSavingAtOnceNeitherLoseATapeNorShowAPartialFile) {
+    constexpr int kRounds = 60;
+    WriteData(kExample);
+    // Whatever fails, no helper process outlives the test.
+    struct Reaper {
+        std::vector<pid_t> Pids;
+        ~Reaper() {
+            for (pid_t pid : Pids) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+        }
+    } reaper;
+    // The reader, a process of its own: counts what it should never see.
+    int stop[2], counts[2];
+    ASSERT_EQ(::pipe(stop), 0);
+    ASSERT_EQ(::pipe(counts), 0);
+    const pid_t reader = ::fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+        ::close(stop[1]);
+        ::fcntl(stop[0], F_SETFL, O_NONBLOCK);
+        long reads = 0, bad = 0;
+        char byte;
+        while (::read(stop[0], &byte, 1) < 0) {
+            const FileRead r = ReadPlainFile(DataPath(), kMaxTapeBytes, RealSysCalls());
+            ++reads;
+            if (r.Status != FileStatus::Read || r.Bytes.empty() || !ParseTape(r.Bytes).Whole) {
+                ++bad;
+            }
+        }
+        const long report[2] = {reads, bad};
+        ::_exit(::write(counts[1], report, sizeof report) == sizeof report ? 0 : 1);
+    }
+    reaper.Pids.push_back(reader);
+    ::close(stop[0]);
+
+    // The two windows: each saves its tape of the round when told to and answers whether its
+    // window played the error sample.
+    struct Window {
+        char name;
+        pid_t pid;
+        int go, done;
+    };
+    std::vector<Window> windows;
+    for (char name : {'1', '2'}) {
+        int go[2], done[2];
+        ASSERT_EQ(::pipe(go), 0);
+        ASSERT_EQ(::pipe(done), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // Only its own ends stay open, so that every pipe ends when its writer is done.
+            ::close(go[1]);
+            ::close(done[0]);
+            ::close(stop[1]);
+            for (const Window& w : windows) ::close(w.go), ::close(w.done);
+            SlowSys slow;
+            int round = 0;
+            while (::read(go[0], &round, sizeof round) == sizeof round) {
+                FakeCalc f;
+                f.C.DataPath = DataPath();
+                f.C.TaxRate = ".05";
+                f.C.LastRow = 29;
+                for (int i = 0; i < 30; ++i) f.C.RowEqa[i] = std::string(1, name);
+                f.C.TotalAmt = Amount{std::int64_t{round} * kUnit};
+                f.C.CurRow = 30;  // the empty new row: F only saves
+                RowDownSave(f.C, slow);
+                const char err = f.Io.ErrSounds() > 0 ? 'e' : 'k';
+                if (::write(done[1], &err, 1) != 1) ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        reaper.Pids.push_back(pid);
+        ::close(go[0]);
+        ::close(done[1]);
+        windows.push_back({name, pid, go[1], done[0]});
+    }
+    int refused = 0;
+    for (int round = 1; round <= kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (const Window& w : windows) ASSERT_EQ(::write(w.go, &round, sizeof round), 4);
+        char err[2];
+        for (int k = 0; k < 2; ++k) ASSERT_EQ(::read(windows[k].done, &err[k], 1), 1);
+        const std::string data = ReadBytes(DataPath());
+        const std::string previous = ReadBytes(PreviousPath());
+        const std::string one = WindowTape('1', round), two = WindowTape('2', round);
+        ASSERT_TRUE(data == one || data == two) << data.size() << " bytes";
+        const std::string& other = data == one ? two : one;
+        const char other_err = data == one ? err[1] : err[0];
+        ASSERT_TRUE(previous == other || other_err == 'e');
+        refused += (err[0] == 'e') + (err[1] == 'e');
+    }
+    for (const Window& w : windows) ::close(w.go);
+    ::close(stop[1]);
+    long report[2] = {0, 0};
+    ASSERT_EQ(::read(counts[0], report, sizeof report), static_cast<ssize_t>(sizeof report));
+    EXPECT_GT(report[0], kRounds);  // the reader really read while the saves ran
+    EXPECT_EQ(report[1], 0) << "of " << report[0] << " reads";
+    // Saves that waited for each other still all got through within their second.
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"tallimo10.previous.txt", "tallimo10.txt"}));
 }
 
 // A damaged file that cannot be kept aside is never replaced.

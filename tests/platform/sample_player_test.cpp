@@ -8,13 +8,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tallimo {
@@ -294,6 +299,142 @@ TEST_F(Play, ProgramEndsWhileTheDeviceIsStuck) {
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// A sample longer than the bound is skipped from its header, before anything is played and
+// before its sound is read: no sample can hold the caller longer than the bound.
+TEST_F(Play, SkipsASampleLongerThanTheBoundFromItsHeader) {
+    const std::string good = kVoiceDir + "7.wav";
+    const std::string two_minutes = dir_ + "two-minutes.wav";
+    WriteSound(two_minutes, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 22050,
+               std::vector<short>(static_cast<size_t>(120 * 22050), 1000));
+    // A header whose data chunk claims four gigabytes, in a sparse file that long.
+    const std::string huge = dir_ + "huge.wav";
+    WriteSound(huge, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 22050, Pattern(100, 1));
+    {
+        std::fstream f(huge, std::ios::in | std::ios::out | std::ios::binary);
+        const auto put32 = [&](std::streamoff at, std::uint32_t v) {
+            f.seekp(at);
+            for (int i = 0; i < 4; ++i) f.put(static_cast<char>((v >> (8 * i)) & 0xff));
+        };
+        put32(4, 0xfffffff0u);   // RIFF size
+        put32(40, 0xffffffc0u);  // data chunk size, behind the 16-byte fmt chunk
+    }
+    fs::resize_file(huge, std::uintmax_t{4} << 30);
+    const std::string out = UseFileDevice();
+    {
+        SamplePlayer player;
+        for (const std::string& path : {two_minutes, huge}) {
+            SCOPED_TRACE(path);
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_EQ(player.Play(path), Sound::Skipped);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+            EXPECT_EQ(player.Play(good), Sound::Played);
+        }
+    }
+    EXPECT_EQ(ReadRaw(out), Concat({Decode(good), Decode(good)}));
+}
+
+// A device behind a pipe whose reader comes late: opening it blocks until then, as a sound
+// server that holds the first write of a new stream does. The reader records what is played.
+class LateReader {
+  public:
+    LateReader(const std::string& pipe, std::chrono::milliseconds late)
+        : thread_([this, pipe, late] {
+              std::this_thread::sleep_for(late);
+              const int fd = open(pipe.c_str(), O_RDONLY);
+              if (fd < 0) return;
+              char buf[4096];
+              for (;;) {
+                  while (Paused) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                  const ssize_t n = read(fd, buf, sizeof buf);
+                  if (n <= 0) break;
+                  std::lock_guard lock(mutex_);
+                  bytes_.append(buf, static_cast<size_t>(n));
+              }
+              close(fd);
+          }) {}
+    ~LateReader() { Join(); }
+    // Waits until the device is closed and everything played has been read.
+    void Join() {
+        if (thread_.joinable()) thread_.join();
+    }
+    // While set, nothing more is read: the pipe fills and the device stops taking sound.
+    std::atomic<bool> Paused{false};
+
+    std::vector<short> Played() {
+        std::lock_guard lock(mutex_);
+        std::vector<short> data(bytes_.size() / sizeof(short));
+        std::memcpy(data.data(), bytes_.data(), data.size() * sizeof(short));
+        return data;
+    }
+    size_t Bytes() {
+        std::lock_guard lock(mutex_);
+        return bytes_.size();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::string bytes_;
+    std::thread thread_;
+};
+
+// The first sample of a read-back waits for a device that takes two seconds to start, and the
+// samples after it follow as usual; an ordinary call gives up on it after the short slack.
+TEST_F(Play, TheFirstSampleOfARunWaitsForADeviceSlowToStart) {
+    const std::string pipe = dir_ + "device.pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    UseFileDevice("device.pipe");
+    const std::string one = kVoiceDir + "1.wav", two = kVoiceDir + "2.wav";
+    LateReader reader(pipe, std::chrono::milliseconds(2000));
+    {
+        SamplePlayer player;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(player.Play(one, SamplePlayer::kSlowStart), Sound::Played);
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1900));
+        EXPECT_EQ(player.Play(two), Sound::Played);
+        EXPECT_EQ(player.Play(one), Sound::Played);
+    }
+    reader.Join();  // the player closed the device, which ends what the reader reads
+    EXPECT_EQ(reader.Played(), Concat({Decode(one), Decode(two), Decode(one)}));
+}
+
+// A device that does not start within the bound is Lost, and so is every sample while it is
+// stuck; one that stops taking sound in the middle of a run is Lost at that sample.
+TEST_F(Play, ADeviceThatDoesNotStartOrStopsTakingSoundIsLost) {
+    const std::string pipe = dir_ + "device.pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    UseFileDevice("device.pipe");
+    const std::string one = kVoiceDir + "1.wav";
+    // Nearly two seconds of sound: more than the pipe holds, so writing it blocks.
+    const std::string long_one = dir_ + "long.wav";
+    WriteSound(long_one, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 22050, Pattern(41000, 1));
+    {
+        std::optional<LateReader> reader;
+        reader.emplace(pipe, std::chrono::milliseconds(4000));
+        SamplePlayer player;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(player.Play(one, SamplePlayer::kSlowStart), Sound::Lost);
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(waited, SamplePlayer::kSlowStart);
+        EXPECT_LT(waited, SamplePlayer::kSlowStart + std::chrono::milliseconds(500));
+        const auto again = std::chrono::steady_clock::now();
+        EXPECT_EQ(player.Play(one), Sound::Lost);  // still stuck: at once
+        EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(unlink(pipe.c_str()), 0);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    UseFileDevice("device.pipe");
+    LateReader reader(pipe, std::chrono::milliseconds(0));
+    {
+        SamplePlayer player;
+        EXPECT_EQ(player.Play(one, SamplePlayer::kSlowStart), Sound::Played);
+        reader.Paused = true;
+        EXPECT_EQ(player.Play(long_one), Sound::Lost);
+        EXPECT_EQ(player.Play(one), Sound::Lost);
+        reader.Paused = false;
+    }
+    EXPECT_GE(reader.Bytes(), Decode(one).size() * sizeof(short));
 }
 
 }  // namespace

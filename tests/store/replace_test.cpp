@@ -221,10 +221,13 @@ TEST_F(PlainFiles, SaveLockRefusesWhatIsNotAPlainFile) {
     fs::create_directory(At("folder.lock"));
     fs::create_symlink(At("victim"), At("link.lock"));
     ASSERT_EQ(::mkfifo(At("fifo.lock").c_str(), 0644), 0);
-    for (const char* name : {"folder.lock", "link.lock", "fifo.lock"}) {
+    fs::create_symlink("/dev/null", At("device.lock"));
+    for (const char* name : {"folder.lock", "link.lock", "fifo.lock", "device.lock"}) {
         SCOPED_TRACE(name);
-        const SaveLock lock(At(name), RealSysCalls(), std::chrono::milliseconds(0));
+        FakeSys sys;
+        const SaveLock lock(At(name), sys, std::chrono::milliseconds(0));
         EXPECT_EQ(lock.Got(), SaveLock::Result::Failed);
+        EXPECT_TRUE(sys.Opened.empty());  // not even opened
     }
     EXPECT_FALSE(fs::exists(At("victim")));
     EXPECT_TRUE(fs::is_fifo(At("fifo.lock")));

@@ -5,10 +5,17 @@
 
 namespace tallimo {
 
-void FakePorts::PlaySample(const std::string& path) {
+Sound FakePorts::PlaySample(const std::string& path) {
     auto slash = path.find_last_of("/\\");
     Samples.push_back(slash == std::string::npos ? path : path.substr(slash + 1));
+    Clock += SampleLength;
     if (OnSample) OnSample(Samples.back());
+    return Answer ? Answer(Samples.size() - 1, Samples.back()) : Sound::Played;
+}
+
+Sound FakePorts::PlayFirstOfRun(const std::string& path) {
+    FirstOfRun.push_back(Samples.size());
+    return PlaySample(path);
 }
 
 void FakePorts::PumpEvents() {

@@ -2,6 +2,8 @@
 // runs scripted inputs: the test's stand-in for the window and the sound device.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <string>
@@ -13,7 +15,11 @@ namespace tallimo {
 
 class FakePorts : public Ports {
   public:
-    void PlaySample(const std::string& path) override;
+    Sound PlaySample(const std::string& path) override;
+    Sound PlayFirstOfRun(const std::string& path) override;
+    // The clock moves only when a test moves it, or by SampleLength with every sample played.
+    std::chrono::steady_clock::time_point Now() override { return Clock; }
+    void Wait(std::chrono::milliseconds how_long) { Clock += how_long; }
     void Beep() override { ++Beeps; }
     void PumpEvents() override;
     void SetClipboard(const std::string& text) override {
@@ -27,6 +33,13 @@ class FakePorts : public Ports {
     int Pumps = 0;
     std::string Clipboard;
     int ClipboardWrites = 0;
+
+    // The indices in Samples of those played as the first of a read-back.
+    std::vector<std::size_t> FirstOfRun;
+    // What each sample's playing answers (index in Samples, file name); Played without it.
+    std::function<Sound(std::size_t index, const std::string& name)> Answer;
+    std::chrono::steady_clock::time_point Clock{std::chrono::hours(1)};
+    std::chrono::milliseconds SampleLength{100};
 
     // Each pump of events runs the next scripted input, if any (one per pump).
     std::deque<std::function<void()>> Script;

@@ -3,18 +3,18 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/amount.h"
+#include "tests/support/scratch_folder.h"
 
 namespace tallimo {
 
@@ -33,16 +33,10 @@ inline Amount Cents(std::int64_t cents) { return Amount{cents * (kAmountScale / 
 class FolderTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string tmpl =
-            (std::filesystem::temp_directory_path() / "tallimo-store-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
+        folder_.emplace();
+        dir_ = folder_->Path();
     }
-    void TearDown() override {
-        ::chmod(dir_.c_str(), 0755);  // a test may have made it read-only
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
+    void TearDown() override { folder_.reset(); }
 
     static void WriteBytes(const std::string& path, const std::string& bytes) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -64,6 +58,7 @@ class FolderTest : public ::testing::Test {
         return names;
     }
 
+    std::optional<ScratchFolder> folder_;
     std::string dir_;
 };
 

@@ -43,7 +43,7 @@ std::string LineViolations(const State& s) {
     Report r;
     r.Expect(0 <= s.CurPos && s.CurPos <= s.EqaLen && s.EqaLen <= kLineCells,
              "cursor " + Num(s.CurPos) + " or length " + Num(s.EqaLen));
-    r.Expect(s.CurPos <= kLineCells - 1, "cursor past the 20th cell");
+    r.Expect(s.CurPos <= kLastCell, "cursor past the 20th cell");
     if (s.EqaLen > 0 && s.EqaLen <= kLineCells) {
         const std::string cells(s.EqaChr.data(), static_cast<std::size_t>(s.EqaLen));
         r.Expect(s.CurEqa == cells,
@@ -56,20 +56,20 @@ std::string LineViolations(const State& s) {
 
 std::string RecordViolations(const State& s, bool total_is_sum) {
     Report r;
-    r.Expect(-1 <= s.LastRow && s.LastRow <= kTapeRows - 1, "LastRow " + Num(s.LastRow));
-    r.Expect(0 <= s.CurRow && s.CurRow <= kTapeRows - 1 && s.CurRow <= s.LastRow + 1,
+    r.Expect(-1 <= s.LastRow && s.LastRow <= kLastTapeRow, "LastRow " + Num(s.LastRow));
+    r.Expect(0 <= s.CurRow && s.CurRow <= kLastTapeRow && s.CurRow <= s.LastRow + 1,
              "CurRow " + Num(s.CurRow) + " with LastRow " + Num(s.LastRow));
-    r.Expect(0 <= s.TopRow && s.TopRow <= s.CurRow && s.CurRow <= s.TopRow + kSlots - 1,
+    r.Expect(0 <= s.TopRow && s.TopRow <= s.CurRow && s.CurRow <= s.TopRow + kBottomSlot,
              "CurRow " + Num(s.CurRow) + " outside the window at " + Num(s.TopRow));
     for (Flag f : {s.ErrFlag, s.Reading, s.SubMode, s.StopReq}) r.Expect(IsFlag(f), "not a flag");
     if (s.SubMode == kOn) {
-        r.Expect(0 <= s.SubTop && s.SubTop <= s.LastRow + 1 && s.SubTop <= kTapeRows - 1,
+        r.Expect(0 <= s.SubTop && s.SubTop <= s.LastRow + 1 && s.SubTop <= kLastTapeRow,
                  "SubTop " + Num(s.SubTop) + " with LastRow " + Num(s.LastRow));
         r.Expect(InRange(s.SubAmt), "subtotal out of range");
     }
 
     Amount sum{};
-    const int last = std::clamp<int>(s.LastRow, -1, kTapeRows - 1);
+    const int last = std::clamp<int>(s.LastRow, -1, kLastTapeRow);
     for (int row = 0; row <= last; ++row) {
         const std::string& eqa = s.RowEqa.at(row);
         bool line_chars = !eqa.empty() && eqa.size() <= static_cast<std::size_t>(kLineCells);

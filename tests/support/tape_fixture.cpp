@@ -3,15 +3,9 @@
 
 #include <cassert>
 #include <cstdlib>
-#include <map>
 #include <numeric>
 
-#include "editor/editor.h"
 #include "tape/commit.h"
-#include "tape/navigate.h"
-#include "tape/rows.h"
-#include "tape/subtotal.h"
-#include "tape/tax.h"
 #include "tests/support/invariants.h"
 
 namespace tallimo::tapetest {
@@ -66,41 +60,6 @@ void BuildTape(Calc& c, const std::vector<Row>& rows, int cur, int top,
 void MarkStale(Calc& c) {
     for (int s = 0; s < kSlots; ++s) c.EqaWin.at(s) = c.AnsWin.at(s) = kStale;
     c.TotalWin = kStale;
-}
-
-void Press(Calc& c, const std::vector<std::string>& steps) {
-    static const std::map<std::string, void (*)(Calc&)> ops = {
-        {"Enter", RowDown},
-        {"Up", RowUp},
-        {"Home", GoHome},
-        {"End", GoEnd},
-        {"PgUp", [](Calc& k) { PageMove(k, -7); }},
-        {"PgDn", [](Calc& k) { PageMove(k, +7); }},
-        {"Ins", InsertKey},
-        {"Del", DeleteKey},
-        {"Clr", ClearAll},
-        {"Back", BackSpace},
-        {"Left", CursorLeft},
-        {"Right", CursorRight},
-        {"T", ToggleTotal},
-        {"Copy", CopyTotal},
-        {"Tax", AddTax},
-    };
-    for (const std::string& step : steps) {
-        if (auto op = ops.find(step); op != ops.end()) {
-            op->second(c);
-            continue;
-        }
-        for (char ch : step) {
-            if (ch == '+' || ch == '-' || ch == '*' || ch == '/') {
-                PutOp(c, ch);
-            } else {
-                assert((ch >= '0' && ch <= '9') || ch == '.' || ch == ' ' || ch == '(' ||
-                       ch == ')');
-                PutKey(c, ch);
-            }
-        }
-    }
 }
 
 void ExpectPicture(const Calc& c, const std::vector<Row>& rows, const std::string& picture) {
@@ -185,7 +144,7 @@ void RunScenario(const Scenario& s) {
     f.C.TaxRate = s.Rate;
     BuildTape(f.C, s.Start, s.Cur, s.Top);
     if (s.FromStale) MarkStale(f.C);
-    (s.Via ? s.Via : Press)(f.C, s.Input);
+    (s.Via ? s.Via : RunOperations)(f.C, s.Input);
     ExpectRows(f.C, s.Rows);
     EXPECT_EQ(f.C.CurRow, s.WantCur);
     EXPECT_EQ(f.C.TopRow, s.WantTop);

@@ -13,6 +13,7 @@
 #include "core/amount.h"
 #include "core/state.h"
 #include "tests/support/fake_ports.h"
+#include "tests/support/inputs.h"
 
 namespace tallimo {
 
@@ -55,10 +56,6 @@ void BuildTape(Calc& c, const std::vector<Row>& rows, int cur, int top,
 // Sets every caption to kStale, so that a check can tell which ones were redrawn.
 void MarkStale(Calc& c);
 
-// Runs steps in order: "Enter", "Up", "Home", "End", "PgUp", "PgDn", "Ins", "Del", "Clr",
-// "Back", "Left", "Right" name operations; any other step is typed character by character.
-void Press(Calc& c, const std::vector<std::string>& steps);
-
 // Checks the slots against picture, one letter a slot for row top + s:
 //   r stored row, c current stored row, e current empty row, E current stored row whose line
 //   was emptied but not committed (its answer still shows), n current new row, - past the
@@ -80,8 +77,8 @@ struct Snapshot {
 // leaves as they fell, are not compared; callers check ErrFlag themselves.
 void ExpectUnchanged(const Snapshot& before, const Calc& after);
 
-// Runs the named steps of a scenario on the calculator: Press, or a driver through the window's
-// dispatch.
+// Runs the named steps of a scenario on the calculator (tests/support/inputs.h): their
+// operations directly, or the inputs through the window's dispatch.
 using Driver = void (*)(Calc&, const std::vector<std::string>&);
 
 // A starting tape, an input, and what the tape and the window must show afterwards. Besides
@@ -111,7 +108,7 @@ struct Scenario {
     // False when the starting tape holds what only an edited data file could bring (an answer
     // out of range): the record's invariants are then not checked, the picture still is.
     bool Sound = true;
-    Driver Via = nullptr;  // Press when not given
+    Driver Via = nullptr;  // RunOperations when not given
 };
 
 void RunScenario(const Scenario& s);

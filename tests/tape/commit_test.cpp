@@ -69,7 +69,7 @@ TEST(RowDown, RedrawsOnlyTheSlotsItChanges) {
 TEST(RowDown, DuringReadBackOnlyRequestsTheStop) {
     FakeCalc f;
     BuildTape(f.C, Numbered(3), 1, 0);
-    Press(f.C, {"Del", "9"});
+    RunOperations(f.C, {"Del", "9"});
     f.C.Reading = kOn;
     Snapshot want(f.C);
     want.St.StopReq = kOn;
@@ -120,10 +120,10 @@ TEST(CommitRow, RefusalBlocksEveryMove) {
             SCOPED_TRACE(std::string(tc.Name) + ", then " + move);
             FakeCalc f;
             BuildTape(f.C, tc.Start, tc.Cur, 0);
-            Press(f.C, tc.Typed);
+            RunOperations(f.C, tc.Typed);
             ASSERT_EQ(f.Io.ErrSounds(), 0) << "typing the line was refused";
             const Snapshot before(f.C);
-            Press(f.C, {move});
+            RunOperations(f.C, {move});
             ExpectUnchanged(before, f.C);
             // Ins on an empty line does not commit; everything else refuses audibly once.
             const bool commits = !(move == "Ins" && f.C.EqaLen == 0);
@@ -148,7 +148,7 @@ TEST(CommitRow, ClearsErrFlagOnSuccessAndWhenNothingToDo) {
         SCOPED_TRACE(tc.Name);
         FakeCalc f;
         BuildTape(f.C, tc.Start, tc.Cur, 0);
-        Press(f.C, tc.Typed);
+        RunOperations(f.C, tc.Typed);
         f.C.ErrFlag = kOn;
         CommitRow(f.C);
         EXPECT_EQ(f.C.ErrFlag, kOff);
@@ -159,7 +159,7 @@ TEST(CommitRow, ClearsErrFlagOnSuccessAndWhenNothingToDo) {
 TEST(CommitRow, DoesNotMoveOrRedrawTheSlots) {
     FakeCalc f;
     BuildTape(f.C, Numbered(3), 1, 0);
-    Press(f.C, {"Del", "40"});
+    RunOperations(f.C, {"Del", "40"});
     MarkStale(f.C);
     CommitRow(f.C);
     EXPECT_EQ(f.C.CurRow, 1);

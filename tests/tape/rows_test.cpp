@@ -70,7 +70,7 @@ TEST(InsertKey, WithTheCursorOnACharacterWorksInTheLine) {
         SCOPED_TRACE(tc.Name);
         FakeCalc f;
         BuildTape(f.C, {{tc.Eqa, 100}, {"1", 100}, {"2", 200}}, 0, 0);
-        Press(f.C, tc.Steps);
+        RunOperations(f.C, tc.Steps);
         EXPECT_EQ(f.C.CurEqa, tc.WantEqa);
         EXPECT_EQ(f.C.CurPos, tc.WantPos);
         EXPECT_EQ(f.C.LastRow, 2) << "no row may open";
@@ -126,7 +126,7 @@ TEST(DeleteKey, InsideTheLineWorksOnCharacters) {
         SCOPED_TRACE(tc.Name);
         FakeCalc f;
         BuildTape(f.C, {{"12+3", 1500}, {"1", 100}}, 0, 0);
-        Press(f.C, tc.Steps);
+        RunOperations(f.C, tc.Steps);
         EXPECT_EQ(f.C.CurEqa, tc.WantEqa);
         EXPECT_EQ(f.C.EqaLen, tc.WantLen);
         EXPECT_EQ(f.C.CurPos, tc.WantPos);
@@ -136,7 +136,7 @@ TEST(DeleteKey, InsideTheLineWorksOnCharacters) {
 }
 
 TEST(ClearAll, EmptiesTapeWindowAndTotal) {
-    RunScenario({"", Numbered(11), 5, 3, {"Clr"}, {}, 0, 0, "n------", 0, false, kBlank});
+    RunScenario({"", Numbered(11), 5, 3, {"BtnAc"}, {}, 0, 0, "n------", 0, false, kBlank});
 }
 
 TEST(ClearAll, LeavesTheRateAndTheWordAloneAndTheTapeUsable) {
@@ -144,13 +144,13 @@ TEST(ClearAll, LeavesTheRateAndTheWordAloneAndTheTapeUsable) {
     BuildTape(f.C, Numbered(11), 5, 3);
     f.C.TaxRate = ".05";
     f.C.TotalWin0 = "TOTAL         ";
-    Press(f.C, {"Clr"});
+    RunOperations(f.C, {"BtnAc"});
     EXPECT_EQ(f.C.TaxRate, ".05");
     EXPECT_EQ(f.C.TotalWin0, "TOTAL         ");
     EXPECT_EQ(f.C.CurEqa, "");
     EXPECT_EQ(f.C.EqaLen, 0);
     EXPECT_EQ(f.C.CurPos, 0);
-    Press(f.C, {"5", "Enter"});
+    RunOperations(f.C, {"5", "Enter"});
     ExpectRows(f.C, {{"5", 500}});
     EXPECT_EQ(f.C.TotalWin, "5   ");
     ExpectPicture(f.C, {{"5", 500}}, "rn-----");

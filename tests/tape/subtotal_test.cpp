@@ -5,68 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <map>
-
 #include "dispatch/dispatch.h"
+#include "tests/support/inputs.h"
 #include "tests/support/tape_fixture.h"
 
 namespace tallimo::tapetest {
 namespace {
-
-// Named inputs of the window; any other step is typed character by character.
-void Keys(Calc& c, const std::vector<std::string>& steps) {
-    using In = std::function<void(Calc&)>;
-    auto key = [](int code) -> In { return [code](Calc& k) { KeyDown(k, code); }; };
-    auto typed = [](int ch) -> In { return [ch](Calc& k) { KeyPress(k, ch); }; };
-    auto button = [](Button b) -> In { return [b](Calc& k) { Click(k, b); }; };
-    auto label = [](Label l, int slot) -> In {
-        return [l, slot](Calc& k) { MouseUp(k, l, slot); };
-    };
-    static const std::map<std::string, In> inputs = {
-        {"Enter", typed('\r')},
-        {"=", typed('=')},
-        {"Down", key(vk::Down)},
-        {"Dn", button(Button::Down)},
-        {"Up", key(vk::Up)},
-        {"BtnUp", button(Button::Up)},
-        {"Home", key(vk::Home)},
-        {"End", key(vk::End)},
-        {"PgUp", key(vk::PageUp)},
-        {"PgDn", key(vk::PageDown)},
-        {"Ins", key(vk::Insert)},
-        {"Del", key(vk::Delete)},
-        {"Left", key(vk::Left)},
-        {"Right", key(vk::Right)},
-        {"Back", typed('\b')},
-        {"T", typed('T')},
-        {"t", typed('t')},
-        {"C", typed('C')},
-        {"c", typed('c')},
-        {"F", typed('F')},
-        {"X", typed('X')},
-        {"z", typed('z')},
-        {"%", typed('%')},
-        {"Word", label(Label::TotalWin0, 0)},
-        {"EqaWin", label(Label::EqaWin, 0)},
-        {"AnsWin", label(Label::AnsWin, 3)},
-        {"TotalWin", label(Label::TotalWin, 0)},
-        {"Clr", button(Button::Ac)},
-        {"Tax", button(Button::Tax)},
-        {"Rec", button(Button::Rec)},
-        {"BtnEnd", button(Button::Home)},
-        {"BtnIns", button(Button::Ins)},
-        {"Seven", [](Calc& k) { Click(k, Button::Num, '7'); }},
-        {"Plus", [](Calc& k) { Click(k, Button::Op, '+'); }},
-    };
-    for (const std::string& step : steps) {
-        if (auto in = inputs.find(step); in != inputs.end()) {
-            in->second(c);
-            continue;
-        }
-        for (char ch : step) KeyPress(c, ch);
-    }
-}
 
 const std::string kSub = "Subtotal      ";
 const std::string kOut = "TOTAL         ";
@@ -89,7 +33,7 @@ TEST(ToggleTotal, RunGrowsAndShrinksWithTheMoves) {
          .WantCur = 0,
          .WantTop = 0,
          .Picture = "n------",
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "T on the new row: the run starts at 0, every other answer blank",
          .Start = Numbered(5),
          .Cur = 5,
@@ -104,7 +48,7 @@ TEST(ToggleTotal, RunGrowsAndShrinksWithTheMoves) {
          .WantSubTop = 5,
          .WantSubCents = 0,
          .WantWord = kSub,
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "new row, Up: the last row's answer",
          .Start = Numbered(5),
          .Cur = 5,
@@ -119,7 +63,7 @@ TEST(ToggleTotal, RunGrowsAndShrinksWithTheMoves) {
          .WantSubTop = 5,
          .WantSubCents = 500,
          .WantWord = kSub,
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "new row, Up, Up",
          .Start = Numbered(5),
          .Cur = 5,
@@ -134,7 +78,7 @@ TEST(ToggleTotal, RunGrowsAndShrinksWithTheMoves) {
          .WantSubTop = 5,
          .WantSubCents = 900,
          .WantWord = kSub,
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "new row, Up, Up, Up (the button)",
          .Start = Numbered(5),
          .Cur = 5,
@@ -149,7 +93,7 @@ TEST(ToggleTotal, RunGrowsAndShrinksWithTheMoves) {
          .WantSubTop = 5,
          .WantSubCents = 1200,
          .WantWord = kSub,
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "T on a stored row: that row's answer",
          .Start = Numbered(5),
          .Cur = 1,
@@ -164,7 +108,7 @@ TEST(ToggleTotal, RunGrowsAndShrinksWithTheMoves) {
          .WantSubTop = 1,
          .WantSubCents = 200,
          .WantWord = kSub,
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "stored row, Down",
          .Start = Numbered(5),
          .Cur = 1,
@@ -179,7 +123,7 @@ TEST(ToggleTotal, RunGrowsAndShrinksWithTheMoves) {
          .WantSubTop = 1,
          .WantSubCents = 500,
          .WantWord = kSub,
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "stored row, Down, Down",
          .Start = Numbered(5),
          .Cur = 1,
@@ -194,7 +138,7 @@ TEST(ToggleTotal, RunGrowsAndShrinksWithTheMoves) {
          .WantSubTop = 1,
          .WantSubCents = 900,
          .WantWord = kSub,
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "stored row, Down, Down, Up",
          .Start = Numbered(5),
          .Cur = 1,
@@ -209,7 +153,7 @@ TEST(ToggleTotal, RunGrowsAndShrinksWithTheMoves) {
          .WantSubTop = 1,
          .WantSubCents = 500,
          .WantWord = kSub,
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "stored row, Down, Down, Up, Up: back at the anchor",
          .Start = Numbered(5),
          .Cur = 1,
@@ -224,7 +168,7 @@ TEST(ToggleTotal, RunGrowsAndShrinksWithTheMoves) {
          .WantSubTop = 1,
          .WantSubCents = 200,
          .WantWord = kSub,
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "stored row, Down, Down, Up, Up, Up: the run grows upwards",
          .Start = Numbered(5),
          .Cur = 1,
@@ -239,12 +183,12 @@ TEST(ToggleTotal, RunGrowsAndShrinksWithTheMoves) {
          .WantSubTop = 1,
          .WantSubCents = 300,
          .WantWord = kSub,
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "Enter, = and Dn move down as Down does",
          .Start = Numbered(5),
          .Cur = 0,
          .Top = 0,
-         .Input = {"T", "Enter", "=", "Dn"},
+         .Input = {"T", "Enter", "=", "BtnDown"},
          .Rows = Numbered(5),
          .WantCur = 3,
          .WantTop = 0,
@@ -254,7 +198,7 @@ TEST(ToggleTotal, RunGrowsAndShrinksWithTheMoves) {
          .WantSubTop = 0,
          .WantSubCents = 1000,
          .WantWord = kSub,
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "scrolling down in the mode blanks the rows above the run",
          .Start = Numbered(10),
          .Cur = 6,
@@ -269,7 +213,7 @@ TEST(ToggleTotal, RunGrowsAndShrinksWithTheMoves) {
          .WantSubTop = 6,
          .WantSubCents = 2400,
          .WantWord = kSub,
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "scrolling up in the mode blanks the rows below the run",
          .Start = Numbered(10),
          .Cur = 1,
@@ -284,7 +228,7 @@ TEST(ToggleTotal, RunGrowsAndShrinksWithTheMoves) {
          .WantSubTop = 1,
          .WantSubCents = 300,
          .WantWord = kSub,
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "moving down onto the new row keeps the subtotal, and no further",
          .Start = Numbered(3),
          .Cur = 1,
@@ -299,7 +243,7 @@ TEST(ToggleTotal, RunGrowsAndShrinksWithTheMoves) {
          .WantSubTop = 1,
          .WantSubCents = 500,
          .WantWord = kSub,
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "a line typed on the new row is committed before the run starts there",
          .Start = Numbered(2),
          .Cur = 2,
@@ -314,12 +258,12 @@ TEST(ToggleTotal, RunGrowsAndShrinksWithTheMoves) {
          .WantSubTop = 2,
          .WantSubCents = 700,
          .WantWord = kSub,
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "the word label switches the mode on as T does",
          .Start = Numbered(5),
          .Cur = 1,
          .Top = 0,
-         .Input = {"Word"},
+         .Input = {"TotalWin0"},
          .Rows = Numbered(5),
          .WantCur = 1,
          .WantTop = 0,
@@ -329,13 +273,13 @@ TEST(ToggleTotal, RunGrowsAndShrinksWithTheMoves) {
          .WantSubTop = 1,
          .WantSubCents = 200,
          .WantWord = kSub,
-         .Via = Keys},
+         .Via = SendInputs},
     };
     for (const Scenario& s : cases) RunScenario(s);
 }
 
 TEST(ToggleTotal, LeavingShowsEveryAnswerAndTheTotal) {
-    for (const char* leave : {"t", "Clr", "Word"}) {
+    for (const char* leave : {"t", "BtnAc", "TotalWin0"}) {
         const Scenario s = {.Name = leave,
                             .Start = Numbered(5),
                             .Cur = 1,
@@ -347,7 +291,7 @@ TEST(ToggleTotal, LeavingShowsEveryAnswerAndTheTotal) {
                             .Picture = "rrcrr--",
                             .WantSubTop = 1,
                             .WantSubCents = 500,
-                            .Via = Keys};
+                            .Via = SendInputs};
         RunScenario(s);
     }
 }
@@ -359,10 +303,10 @@ TEST(ToggleTotal, GuardedInputsDoNothingInTheMode) {
         .Start = Numbered(5),
         .Cur = 2,
         .Top = 0,
-        .Input = {"T",        "7",      ".",      "+",     "*",    "(",      "Back",
-                  "%",        "Left",   "Right",  "Home",  "End",  "PgUp",   "PgDn",
-                  "Ins",      "Del",    "X",      "z",     "Tax",  "EqaWin", "AnsWin",
-                  "TotalWin", "BtnEnd", "BtnIns", "Seven", "Plus", "F",      "Rec"},
+        .Input = {"T",        "7",       ".",      "+",        "*",       "(",        "Back",
+                  "%",        "Left",    "Right",  "Home",     "End",     "PgUp",     "PgDn",
+                  "Ins",      "Del",     "X",      "z",        "BtnTax",  "EqaWin 0", "AnsWin 3",
+                  "TotalWin", "BtnHome", "BtnIns", "BtnNum 7", "BtnOp +", "F",        "BtnRec"},
         .Rows = Numbered(5),
         .WantCur = 2,
         .WantTop = 0,
@@ -373,7 +317,7 @@ TEST(ToggleTotal, GuardedInputsDoNothingInTheMode) {
         .WantSubTop = 2,
         .WantSubCents = 300,
         .WantWord = kSub,
-        .Via = Keys};
+        .Via = SendInputs};
     RunScenario(s);
 }
 
@@ -392,7 +336,7 @@ TEST(ToggleTotal, RefusalsKeepTheModeOff) {
          .WantSubTop = 1,
          .WantSubCents = 90000000000000,
          .WantWord = kOut,
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "TOTAL stays through moves outside the mode",
          .Start = kWide,
          .Cur = 1,
@@ -406,7 +350,7 @@ TEST(ToggleTotal, RefusalsKeepTheModeOff) {
          .WantSubTop = 1,
          .WantSubCents = 90000000000000,
          .WantWord = kOut,
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "until the mode is next switched on",
          .Start = kWide,
          .Cur = 1,
@@ -422,7 +366,7 @@ TEST(ToggleTotal, RefusalsKeepTheModeOff) {
          .WantSubTop = 2,
          .WantSubCents = 90000000000000,
          .WantWord = kSub,
-         .Via = Keys},
+         .Via = SendInputs},
         {.Name = "a line refused on entering: the mode stays off, the line stays",
          .Start = Numbered(3),
          .Cur = 1,
@@ -434,7 +378,7 @@ TEST(ToggleTotal, RefusalsKeepTheModeOff) {
          .Picture = "rlr----",
          .Errs = 1,
          .WantLine = "1+",
-         .Via = Keys},
+         .Via = SendInputs},
         // Only an edited data file holds such a row. Showing "Subtotal" over the total
         // would claim a mode that the out-of-range sum has just left.
         {.Name = "entering on a row whose stored answer is out of range",
@@ -454,7 +398,7 @@ TEST(ToggleTotal, RefusalsKeepTheModeOff) {
          .WantSubTop = 1,
          .WantWord = kOut,
          .Sound = false,
-         .Via = Keys},
+         .Via = SendInputs},
     };
     for (const Scenario& s : cases) RunScenario(s);
 }
@@ -490,7 +434,7 @@ TEST(CopyTotal, PutsTheShortestTextOnTheClipboard) {
         FakeCalc f;
         BuildTape(f.C, tc.Start, tc.Cur, 0);
         const int last_row = f.C.LastRow;
-        Keys(f.C, tc.Input);
+        SendInputs(f.C, tc.Input);
         EXPECT_EQ(f.Io.Clipboard, tc.Want);
         EXPECT_EQ(f.Io.ClipboardWrites, 1);
         EXPECT_EQ(f.C.LastRow, last_row);

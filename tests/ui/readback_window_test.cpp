@@ -27,10 +27,11 @@ namespace {
 // the queue for the next pump.
 class QueuePorts : public tallimo::Ports {
   public:
-    void PlaySample(const std::string& path) override {
+    tallimo::Sound PlaySample(const std::string& path) override {
         const auto slash = path.find_last_of('/');
         Heard.push_back(path.substr(slash + 1, path.size() - slash - 5));
         if (OnSample) OnSample(static_cast<int>(Heard.size()) - 1);
+        return tallimo::Sound::Played;
     }
     void Beep() override { ++Beeps; }
     void PumpEvents() override { QCoreApplication::processEvents(); }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -15,6 +17,7 @@
 #include "dispatch/dispatch.h"
 #include "tape/commit.h"
 #include "tests/support/fake_ports.h"
+#include "tests/support/inputs.h"
 #include "tests/support/invariants.h"
 #include "tests/support/tape_fixture.h"
 #include "voice/speak.h"
@@ -27,46 +30,7 @@ using tapetest::Marked;
 using tapetest::Row;
 
 // One input as the user makes it, through the dispatch and its guards.
-void Input(Calc& c, const std::string& name) {
-    static const std::map<std::string, std::function<void(Calc&)>> inputs = {
-        {"S", [](Calc& k) { KeyPress(k, 'S'); }},
-        {"s", [](Calc& k) { KeyPress(k, 's'); }},
-        {"Sd", [](Calc& k) { Click(k, Button::Ck); }},
-        {"Enter", [](Calc& k) { KeyPress(k, '\r'); }},
-        {"=", [](Calc& k) { KeyPress(k, '='); }},
-        {"Down", [](Calc& k) { KeyDown(k, vk::Down); }},
-        {"Dn", [](Calc& k) { Click(k, Button::Down); }},
-        {"Clr", [](Calc& k) { Click(k, Button::Ac); }},
-        {"F", [](Calc& k) { KeyPress(k, 'F'); }},
-        {"f", [](Calc& k) { KeyPress(k, 'f'); }},
-        {"BtnRec", [](Calc& k) { Click(k, Button::Rec); }},
-        {"Up", [](Calc& k) { KeyDown(k, vk::Up); }},
-        {"Home", [](Calc& k) { KeyDown(k, vk::Home); }},
-        {"PgDn", [](Calc& k) { KeyDown(k, vk::PageDown); }},
-        {"Left", [](Calc& k) { KeyDown(k, vk::Left); }},
-        {"Del", [](Calc& k) { KeyDown(k, vk::Delete); }},
-        {"Ins", [](Calc& k) { Click(k, Button::Ins); }},
-        {"Back", [](Calc& k) { KeyPress(k, '\b'); }},
-        {"T", [](Calc& k) { KeyPress(k, 'T'); }},
-        {"C", [](Calc& k) { KeyPress(k, 'C'); }},
-        {"X", [](Calc& k) { KeyPress(k, 'X'); }},
-        {"%", [](Calc& k) { KeyPress(k, '%'); }},
-        {"Btn7", [](Calc& k) { Click(k, Button::Num, '7'); }},
-        {"Btn+", [](Calc& k) { Click(k, Button::Op, '+'); }},
-        {"Tax", [](Calc& k) { Click(k, Button::Tax); }},
-        {"Up button", [](Calc& k) { Click(k, Button::Up); }},
-        {"End button", [](Calc& k) { Click(k, Button::Home); }},
-        {"EqaWin", [](Calc& k) { MouseUp(k, Label::EqaWin, 0); }},
-        {"AnsWin", [](Calc& k) { MouseUp(k, Label::AnsWin, 0); }},
-        {"TotalWin", [](Calc& k) { MouseUp(k, Label::TotalWin); }},
-        {"TotalWin0", [](Calc& k) { MouseUp(k, Label::TotalWin0); }},
-    };
-    if (auto in = inputs.find(name); in != inputs.end()) {
-        in->second(c);
-        return;
-    }
-    for (char ch : name) KeyPress(c, ch);  // typed text
-}
+void Input(Calc& c, const std::string& name) { SendInputs(c, {name}); }
 
 // Inputs made while a given sample plays (counted from 0 over the whole read-back); they are
 // handled at the next event pump, as the window handles what arrives during a sample.
@@ -383,9 +347,9 @@ TEST(SpeakTape, AStopEndsTheReadBackWithTheRowBeingReadCurrent) {
 }
 
 TEST(SpeakTape, EveryStopInputEndsItAfterTheSamplePlaying) {
-    const char* const stops[] = {"S", "s", "Sd", "Enter", "=", "Down", "Dn", "Clr"};
+    const char* const stops[] = {"S", "s", "BtnCk", "Enter", "=", "Down", "BtnDown", "BtnAc"};
     for (const char* stop : stops) {
-        for (const char* start : {"S", "Sd"}) {
+        for (const char* start : {"S", "BtnCk"}) {
             SCOPED_TRACE(std::string(stop) + " during a read-back started by " + start);
             ExpectReadBack({"stop",
                             Rows({"12", "34"}),
@@ -405,7 +369,7 @@ TEST(SpeakTape, EveryStopInputEndsItAfterTheSamplePlaying) {
 // The stop request is left standing after a stop; the next read-back must not take it for a
 // new one.
 TEST(SpeakTape, AfterAStopTheNextReadBackGoesOnFromTheRowThatStayedCurrent) {
-    for (const char* start : {"S", "Sd"}) {
+    for (const char* start : {"S", "BtnCk"}) {
         SCOPED_TRACE(start);
         Listener l({{3, {"Enter"}}});
         tapetest::BuildTape(l.C, Rows({"12", "34"}), 2, 0);
@@ -423,10 +387,10 @@ TEST(SpeakTape, AfterAStopTheNextReadBackGoesOnFromTheRowThatStayedCurrent) {
 // saved, moved, typed or switched, and nothing is kept for later either.
 TEST(SpeakTape, OtherInputsDuringTheReadBackAreLost) {
     const During inputs = {
-        {0, {"7", "+", "Btn7", "Btn+", "Back", "Left", "(", " ", "%", "."}},
-        {1, {"Up", "Home", "PgDn", "Del", "Ins", "Up button", "End button"}},
-        {2, {"F", "f", "BtnRec", "T", "C", "X", "Tax"}},
-        {4, {"EqaWin", "AnsWin", "TotalWin", "TotalWin0"}},
+        {0, {"7", "+", "BtnNum 7", "BtnOp +", "Back", "Left", "(", " ", "%", "."}},
+        {1, {"Up", "Home", "PgDn", "Del", "BtnIns", "BtnUp", "BtnHome"}},
+        {2, {"F", "f", "BtnRec", "T", "C", "X", "BtnTax"}},
+        {4, {"EqaWin 0", "AnsWin 0", "TotalWin", "TotalWin0"}},
     };
     Listener l(inputs);
     tapetest::BuildTape(l.C, Rows({"12", "34"}), 2, 0);
@@ -496,7 +460,7 @@ TEST(SpeakSubRange, ReadsTheRunThenTheSubtotalWithoutMovingTheWindow) {
          1,
          {{0, {"Up", "T", "C", "7", "TotalWin0", "Home"}}},
          "@3 2 ma 3 ma 4 ma 9 ma"},
-        {"a stop after a sample", 3, 0, 1, {{2, {"Clr"}}}, "@3 2 ma 3"},
+        {"a stop after a sample", 3, 0, 1, {{2, {"BtnAc"}}}, "@3 2 ma 3"},
         {"a stop in a pause", 3, 0, 1, {{1, {"Enter"}}}, "@3 2 ma 3"},
         {"a stop in the subtotal", 3, 0, 1, {{6, {"s"}}}, "@3 2 ma 3 ma 4 ma 9", kOn},
     };
@@ -533,9 +497,128 @@ TEST(SpeakTotal, LetsEventsRunBeforeTheFirstSample) {
     tapetest::BuildTape(sub.C, Rows({"12", "3"}), 1, 0);
     EnterSubtotal(sub.C, 0);
     sub.C.Reading = kOn;
-    sub.F.Io.Script.push_back([&] { Input(sub.C, "Clr"); });
+    sub.F.Io.Script.push_back([&] { Input(sub.C, "BtnAc"); });
     SpeakSubtotal(sub.C);
     EXPECT_EQ(sub.Heard, "@1 1");
+}
+
+// A sound device that does not take a sample ends the read-back at the row being read, with
+// the error sample, rather than racing silently through the rest of the tape: one that never
+// starts (the first sample of the run waits for it, up to its bound), and one that fails later.
+// Until a sample has been heard, every sample is played as the first of the run.
+TEST(SpeakTape, ASoundDeviceThatDoesNotTakeASampleEndsTheReadBackAtThatRow) {
+    const struct {
+        const char* Name;
+        std::map<std::size_t, Sound> Answers;  // by sample index; Played otherwise
+        std::string Heard;
+        int WantCur;
+        std::vector<std::size_t> FirstOfRun;
+    } cases[] = {
+        {"a device that plays", {}, "@0 1 2 ma @1 3 4 ma @2 4 6 ma", 2, {0}},
+        {"a device that never starts", {{0, Sound::Lost}}, "@0 1 err", 0, {0}},
+        {"a missing first sample, then a device that never starts",
+         {{0, Sound::Skipped}, {1, Sound::Lost}},
+         "@0 1 2 err",
+         0,
+         {0, 1}},
+        {"a device that fails in the second row",
+         {{4, Sound::Lost}},
+         "@0 1 2 ma @1 3 4 err",
+         1,
+         {0}},
+        {"a device that fails in the closing pause",
+         {{5, Sound::Lost}},
+         "@0 1 2 ma @1 3 4 ma err",
+         1,
+         {0}},
+        {"a device that fails during the total",
+         {{7, Sound::Lost}},
+         "@0 1 2 ma @1 3 4 ma @2 4 6 err",
+         2,
+         {0}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Name);
+        Listener l;
+        l.F.Io.Answer = [&](std::size_t index, const std::string&) {
+            const auto it = k.Answers.find(index);
+            return it == k.Answers.end() ? Sound::Played : it->second;
+        };
+        Calc& c = l.C;
+        tapetest::BuildTape(c, Rows({"12", "34"}), 2, 0);
+        Input(c, "S");
+        EXPECT_EQ(l.Heard, k.Heard);
+        EXPECT_EQ(l.Faults, "");
+        EXPECT_EQ(c.Reading, kOff);
+        EXPECT_EQ(c.CurRow, k.WantCur);
+        EXPECT_EQ(l.F.Io.FirstOfRun, k.FirstOfRun);
+        EXPECT_EQ(Violations(c), "");
+        if (c.CurRow <= c.LastRow) {
+            EXPECT_EQ(c.CurEqa, c.RowEqa[c.CurRow]);
+        }
+    }
+}
+
+TEST(SpeakSubRange, ASoundDeviceThatFailsEndsTheRunWithTheErrorSample) {
+    Listener l;
+    l.F.Io.Answer = [](std::size_t index, const std::string&) {
+        return index == 2 ? Sound::Lost : Sound::Played;
+    };
+    Calc& c = l.C;
+    tapetest::BuildTape(c, tapetest::Numbered(5), 3, 0);
+    EnterSubtotal(c, 1);
+    const State want = c;
+    Input(c, "S");
+    EXPECT_EQ(l.Heard, "@3 2 ma 3 err");
+    EXPECT_TRUE(want == static_cast<const State&>(c));
+    EXPECT_EQ(l.F.Io.FirstOfRun, std::vector<std::size_t>{0});
+}
+
+// A stop input made just after a read-back ended by itself (read to its end, or cut short by
+// the sound device) was meant to stop it: it does nothing, where Clr would have emptied the
+// tape and Enter moved on. Half a second later each input does what it always does, and after
+// a read-back the user stopped, the next input acts at once.
+TEST(SpeakTape, AStopInputJustAfterAReadBackEndedByItselfIsTakenAsThatStop) {
+    const char* const stops[] = {"BtnAc", "Enter", "=", "Down", "BtnDown", "S", "BtnCk"};
+    const struct {
+        const char* Name;
+        std::optional<std::size_t> LostAt;
+        During Inputs;
+        bool Grace;
+    } endings[] = {
+        {"read to its end", {}, {}, true},
+        {"cut short by the device", 4, {}, true},
+        {"stopped by the user", {}, {{1, {"S"}}}, false},
+    };
+    for (const auto& end : endings) {
+        for (const char* stop : stops) {
+            SCOPED_TRACE(std::string(stop) + " after a read-back " + end.Name);
+            Listener l(end.Inputs);
+            l.F.Io.Answer = [&](std::size_t index, const std::string&) {
+                return end.LostAt && index == *end.LostAt ? Sound::Lost : Sound::Played;
+            };
+            Calc& c = l.C;
+            tapetest::BuildTape(c, Rows({"12", "34"}), 2, 0);
+            Input(c, "S");
+            ASSERT_EQ(c.Reading, kOff);
+            const State ended = c;
+            const std::size_t heard = l.F.Io.Samples.size();
+            l.F.Io.Wait(std::chrono::milliseconds(450));
+            Input(c, stop);
+            if (end.Grace) {
+                EXPECT_TRUE(ended == static_cast<const State&>(c));
+                EXPECT_EQ(l.F.Io.Samples.size(), heard);
+                // Past the half second Clr empties the tape again.
+                l.F.Io.Wait(std::chrono::milliseconds(100));
+                Input(c, "BtnAc");
+                EXPECT_EQ(c.LastRow, -1);
+            } else {
+                // It moved, emptied the tape or read again.
+                EXPECT_TRUE(!(ended == static_cast<const State&>(c)) ||
+                            l.F.Io.Samples.size() > heard);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
-// Checks on the committed voice set: every sample the calculator plays is there, decodes, and
-// shares the one format the player keeps its device open for.
+// Checks on the committed voice set: every sample the calculator plays is there, decodes,
+// shares the one format the player keeps its device open for, and is quick enough for a row.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "tests/support/fake_ports.h"
+#include "voice/speak.h"
 
 namespace {
 
@@ -94,8 +96,6 @@ size_t EdgeSilence(const Decoded& d, bool at_end) {
     return n;
 }
 
-bool IsDigit(const std::string& name) { return name.size() == 5 && std::isdigit(name[0]); }
-
 TEST(VoiceSet, EverySampleIsA16BitMono22050WavBrisklySpoken) {
     std::vector<std::string> names(std::begin(kWords), std::end(kWords));
     names.insert(names.end(), {"ma.wav", "err.wav"});
@@ -107,11 +107,32 @@ TEST(VoiceSet, EverySampleIsA16BitMono22050WavBrisklySpoken) {
         EXPECT_EQ(d.subtype, SF_FORMAT_PCM_16);
         EXPECT_EQ(d.channels, 1);
         EXPECT_EQ(d.rate, kRate);
-        // Long enough to be heard, short enough that hearing a row back is quicker than
-        // reading it: a digit in 0.3 s, any sample in 0.55 s.
+        // Long enough to be heard, short enough that no word holds up a row: any sample in
+        // 0.55 s. How long each word may take within that is the pace of a row, below.
         EXPECT_GE(d.Seconds(), 0.1);
-        EXPECT_LE(d.Seconds(), IsDigit(name) ? 0.300 : 0.550);
+        EXPECT_LE(d.Seconds(), 0.550);
     }
+}
+
+TEST(VoiceSet, RowsOfMoneyAreHeardBackInUnder2Point7SecondsEach) {
+    // Rows as a till roll has them, each digit about equally often, heard as the player plays
+    // them: their samples back to back, then the pause.
+    const char* const kRows[] = {"1234.56",   "12.50+3.25",     "980.40-75.99",  "7.95",
+                                 "36.18*2",   "45.60-8.09",     "0.99+16.00",    "5280.75/12",
+                                 "-317.42",   "69.03+804.7",    "2.38",          "4417.65-990",
+                                 "8.49*-1.5", "1875.30-462.08", "(12.40+3.99)*2"};
+    double total = 0;
+    for (const char* row : kRows) {
+        SCOPED_TRACE(row);
+        tallimo::FakeCalc f;
+        tallimo::SpeakText(f.C, row);
+        for (const std::string& name : f.Io.Samples) {
+            const Decoded d = Load(name);
+            ASSERT_TRUE(d.opened) << name;
+            total += d.Seconds();
+        }
+    }
+    EXPECT_LE(total / std::size(kRows), 2.7);
 }
 
 TEST(VoiceSet, SpokenWordsAreTrimmedToTheSpeechAndEquallyLoud) {

@@ -53,7 +53,10 @@ TEST(SpeakText, PlaysOneSampleACharacterThenThePause) {
 TEST(SpeakText, PlaysTheSamplesFromTheVoiceFolder) {
     struct Paths : FakePorts {
         Names Full;
-        void PlaySample(const std::string& path) override { Full.push_back(path); }
+        Sound PlaySample(const std::string& path) override {
+            Full.push_back(path);
+            return Sound::Played;
+        }
     } io;
     Calc c(io);
     c.WavDir = "/opt/tallimo/tallimowave/";
