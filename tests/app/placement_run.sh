@@ -23,9 +23,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number nobody uses, and a private X server on it.
+# A display number nobody uses, and a private X server on it. TALLIMO_XVFB_DISPLAYS=FIRST-LAST
+# keeps the search to the numbers a machine shared by several gates gives this one.
+range=${TALLIMO_XVFB_DISPLAYS:-90-140}
 display=""
-for n in $(seq 90 140); do
+for n in $(seq "${range%-*}" "${range#*-}"); do
     if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
 done
 [ -n "$display" ] || { echo "no free display"; exit 1; }
