@@ -233,7 +233,7 @@ struct Block {
 
 // Puts rest at the front of block and reads once after it.
 void ReadBlock(const ReadInput& in, std::string_view rest, Block& block) {
-    std::memcpy(block.Bytes.data(), rest.data(), rest.size());
+    std::copy(rest.begin(), rest.end(), block.Bytes.begin());
     const std::size_t offered = block.Bytes.size() - rest.size();
     block.Got = in(block.Bytes.data() + rest.size(), offered);
     block.Error = block.Got < 0 ? errno : 0;
