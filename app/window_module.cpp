@@ -7,6 +7,7 @@
 #include <string>
 
 #include "listing/listing_pdf.h"
+#include "platform/fixed_face.h"
 #include "ui/window.h"
 
 namespace {
@@ -28,6 +29,8 @@ int WritePdf(int argc, char** argv, const tallimo::Options& options,
 extern "C" __attribute__((visibility("default"))) int TallimoWindowMain(
     int argc, char** argv, const tallimo::Options* options, const tallimo::Placement* placement) {
     if (options->Run == tallimo::Mode::Pdf) return WritePdf(argc, argv, *options, *placement);
+    // Fontconfig starts up while the application connects to the window system.
+    tallimo::PrepareFixedFace();
     QApplication app(argc, argv);
     tallimo::TallimoWindow window(QString::fromStdString(placement->DataDir),
                                   QString::fromStdString(placement->WavDir));

@@ -11,6 +11,8 @@
 #include <QPdfWriter>
 #include <QStringList>
 
+#include "platform/fixed_face.h"
+
 namespace tallimo {
 
 std::string ListingPdf(const std::string& listing, const std::string& title) {
@@ -25,9 +27,7 @@ std::string ListingPdf(const std::string& listing, const std::string& title) {
         pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                       QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter));
         QPainter p(&pdf);
-        QFont font("Liberation Mono");
-        font.setStyleHint(QFont::Monospace);
-        font.setPointSizeF(10);
+        const QFont font = FixedFont(10, false);
         p.setFont(font);
         const QFontMetrics metrics(font, &pdf);
         const int line_height = metrics.lineSpacing();

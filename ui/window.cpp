@@ -3,6 +3,7 @@
 // names a screen reader says for them, after each.
 #include "ui/window.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -12,8 +13,16 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <algorithm>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "announce/words.h"
 #include "platform/desktop_ports.h"
+#include "platform/fixed_face.h"
+#include "ui/announcer.h"
+#include "ui/contrast.h"
 #include "ui/icon.h"
 #include "voice/speak.h"
 
@@ -23,6 +32,8 @@ namespace {
 
 const QColor kLightCyan(192, 255, 255);
 const QColor kLightYellow(255, 255, 224);
+// Text on the fixed light backgrounds: 17:1 or more on each of them.
+const QColor kTextOnFixed(0, 0, 0);
 
 // A bordered caption label that keeps trailing blanks: the answers are right-aligned with
 // blanks standing for the decimals of whole amounts, so those blanks must take up room.
@@ -44,10 +55,18 @@ class CaptionLabel : public QLabel {
 
 // A dotted vertical guide line drawn over the answers; the mouse goes through it to the labels.
 // The dots are whole device pixels, as many as the scale makes of one pixel: a dotted pen one
-// pixel wide is not drawn at all under a desktop scale of 1.25.
+// pixel wide is not drawn at all under a desktop scale of 1.25. Each stretch of the line is
+// drawn in the title-bar colour, shaded where needed to stand out 3:1 from the label below it.
 class GuideLine : public QWidget {
   public:
-    explicit GuideLine(QWidget* parent) : QWidget(parent) {
+    // A stretch of the line, in the line's own coordinates, and the background under it.
+    struct Band {
+        int Top, Bottom;
+        QColor Back;
+    };
+
+    GuideLine(QWidget* parent, std::vector<Band> bands)
+        : QWidget(parent), bands_(std::move(bands)) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
     }
@@ -58,18 +77,25 @@ class GuideLine : public QWidget {
         const qreal ratio = devicePixelRatioF();
         const int dot = std::max(1, qRound(ratio));
         p.scale(1 / ratio, 1 / ratio);
-        const QColor color = palette().color(QPalette::Active, QPalette::Highlight);
+        const QColor wanted = palette().color(QPalette::Active, QPalette::Highlight);
         const int device_height = qRound(height() * ratio);
-        for (int y = 0; y < device_height; y += 2 * dot) p.fillRect(0, y, dot, dot, color);
+        for (const Band& band : bands_) {
+            const QColor color = Readable(wanted, band.Back, kMarkContrast);
+            const int top = qRound(band.Top * ratio), bottom = qRound(band.Bottom * ratio);
+            for (int y = 0; y < std::min(bottom, device_height); y += 2 * dot) {
+                if (y >= top) p.fillRect(0, y, dot, dot, color);
+            }
+        }
     }
+
+  private:
+    std::vector<Band> bands_;
 };
 
 // Full hinting rounds the glyph advances to whole pixels: at 96 dpi a 9.75-point cell is
 // then 8 pixels wide, so the guide lines fall between the digit cells of the answers.
-QFont CellFont(const char* family, qreal points, bool bold) {
-    QFont f(family);
-    f.setPointSizeF(points);
-    f.setBold(bold);
+QFont CellFont(qreal points, bool bold) {
+    QFont f = FixedFont(points, bold);
     f.setHintingPreference(QFont::PreferFullHinting);
     return f;
 }
@@ -134,50 +160,6 @@ bool IsInput(QEvent::Type type) {
     }
 }
 
-// What a screen reader says for one character of the line or of a button's caption.
-const char* CharacterWord(char ch) {
-    switch (ch) {
-        case '0':
-            return "Zero";
-        case '1':
-            return "One";
-        case '2':
-            return "Two";
-        case '3':
-            return "Three";
-        case '4':
-            return "Four";
-        case '5':
-            return "Five";
-        case '6':
-            return "Six";
-        case '7':
-            return "Seven";
-        case '8':
-            return "Eight";
-        case '9':
-            return "Nine";
-        case '+':
-            return "Plus";
-        case '-':
-            return "Minus";
-        case '*':
-            return "Times";
-        case '/':
-            return "Divided by";
-        case '.':
-            return "Point";
-        case ' ':
-            return "Blank";
-        case '(':
-            return "Open parenthesis";
-        case ')':
-            return "Close parenthesis";
-        default:
-            return "Unknown character";
-    }
-}
-
 struct Spoken {
     QString Name;
     QString Description;
@@ -233,72 +215,25 @@ Spoken ButtonWords(Button b, int index) {
     return {};
 }
 
-// The words of the two forms an answer caption takes: "15   " (whole) is said as 15.00 like
-// every other amount, "12.50" as it stands; a blank caption says nothing.
-std::string SpokenAmount(const std::string& caption) {
-    const size_t first = caption.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    const size_t last = caption.find_last_not_of(' ');
-    std::string amount = caption.substr(first, last - first + 1);
-    if (amount.find('.') == std::string::npos) amount += ".00";
-    return amount;
-}
-
-// The word in front of the total, as a person would read it.
-std::string SpokenTotalWord(const std::string& caption) {
-    const size_t last = caption.find_last_not_of(' ');
-    const std::string word = last == std::string::npos ? "" : caption.substr(0, last + 1);
-    if (word == "TOTAL") return "Total, subtotal out of range";
-    return word;
-}
-
-// A slot's equation label: its row for people (1-based), what it shows, and its answer. The
-// edited line's marks become words: "#" stands on the character under the cursor, which the
-// line editor still holds, and "==" or "=" after the line means the cursor is at its end.
-//   " 12+3"  answer "15   "  ->  "Row 3: 12+3 equals 15.00"
-//   " 12#3"  line "12+3"     ->  "Row 1, editing: 12+3, cursor on character 3, plus"
-//   " =="                    ->  "Row 1, editing: empty line"
-std::string SpokenEquation(int row, const std::string& caption, const std::string& answer,
-                           const State& st) {
-    std::string text =
-        row >= kTapeRows ? "Past the end of the tape" : "Row " + std::to_string(row + 1);
-    if (caption.empty()) return text + ": empty";
-    std::string line = caption.substr(caption[0] == ' ' ? 1 : 0);
-    const size_t cursor = line.find('#');
-    const bool at_end = !line.empty() && line.back() == '=';
-    if (cursor != std::string::npos) {
-        // The cursor mark hides a character; the editor's line gives it back when it is the
-        // line on show, as it is whenever the captions are pushed.
-        std::string under = "hidden character";
-        std::string shown = st.CurEqa;
-        if (shown.size() == line.size()) shown[cursor] = '#';
-        if (shown == line) {
-            line[cursor] = st.CurEqa[cursor];
-            under = QString(CharacterWord(line[cursor])).toLower().toStdString();
-        }
-        text += ", editing: " + line + ", cursor on character " + std::to_string(cursor + 1) +
-                ", " + under;
-    } else if (at_end) {
-        line.erase(line.find_last_not_of('=') + 1);
-        text +=
-            line.empty() ? ", editing: empty line" : ", editing: " + line + ", cursor at the end";
-    } else {
-        text += ": " + line;
-    }
-    if (!answer.empty())
-        text += (cursor != std::string::npos || at_end ? ". Answer " : " equals ") + answer;
-    return text;
-}
-
 }  // namespace
 
 // A closing window plays nothing; the read-back that is running goes on silently to its end.
+// The error sample tells a screen reader's words that the input was refused.
 Sound TallimoWindow::WindowPorts::PlaySample(const std::string& path) {
+    constexpr std::string_view kErr = "err.wav";
+    if (path.size() >= kErr.size() &&
+        path.compare(path.size() - kErr.size(), kErr.size(), kErr) == 0)
+        Heard.Refused = true;
     return w_.closing_ ? Sound::Skipped : devices_.PlaySample(path);
 }
 
 Sound TallimoWindow::WindowPorts::PlayFirstOfRun(const std::string& path) {
     return w_.closing_ ? Sound::Skipped : devices_.PlayFirstOfRun(path);
+}
+
+void TallimoWindow::WindowPorts::SetClipboard(const std::string& text) {
+    Heard.Copied = text;
+    devices_.SetClipboard(text);
 }
 
 void TallimoWindow::WindowPorts::PumpEvents() {
@@ -316,13 +251,16 @@ TallimoWindow::TallimoWindow(Ports& ports, const QString& program_dir, QWidget* 
 
 TallimoWindow::TallimoWindow(std::unique_ptr<Ports> owned, Ports* given, const QString& data_dir,
                              const QString& wav_dir, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint),
+    : QWidget(WithAccessibleRoles(parent), Qt::Window | Qt::CustomizeWindowHint |
+                                               Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                               Qt::WindowMinimizeButtonHint |
+                                               Qt::WindowCloseButtonHint),
       owned_ports_(std::move(owned)),
       ports_(*this, given ? *given : *owned_ports_),
       calc_(ports_) {
     if (const QScreen* s = screen()) dpi_ = s->logicalDotsPerInch();
+    // Nothing is on show before the first push, not even the word in front of the total.
+    shown_.TotalWin0.clear();
     Build();
     PushCaptions();
     // The window sees every key before any of its controls.
@@ -346,35 +284,39 @@ void TallimoWindow::Build() {
     setPalette(pal);
     setAutoFillBackground(true);
 
-    const QFont window_font = CellFont("Courier New", 12, false);
+    const QFont window_font = CellFont(12, false);
     setFont(window_font);
-    const QFont label_font = CellFont("Courier New", 9.75, true);
-    const QFont total_word_font = CellFont("Courier New", 12, true);
-    const QFont small_font = CellFont("Courier New", 9, false);
-    const QFont courier = CellFont("Courier", 12, false);
+    const QFont label_font = CellFont(9.75, true);
+    const QFont total_word_font = CellFont(12, true);
+    const QFont small_font = CellFont(9, false);
 
+    // The odd slots and the buttons follow the palette's window background, and so take its
+    // text colour too; the fixed light backgrounds take a fixed dark text that reads on them
+    // under any palette, dark ones included.
     const QColor window_back = palette().color(QPalette::Base);
+    const QColor window_text =
+        Readable(palette().color(QPalette::Text), window_back, kTextContrast);
     for (int s = 0; s < kSlots; ++s) {
-        const QColor back = s % 2 == 0 ? kLightYellow : window_back;
+        const bool fixed = s % 2 == 0;
+        const QColor back = fixed ? kLightYellow : window_back;
+        const QColor text = fixed ? kTextOnFixed : window_text;
         const int top = 120 + 240 * s;
-        labels_[s] = AddLabel(qPrintable(QString("EqaWin%1").arg(s)), 120, top, 2655, 255,
-                              label_font, back, Qt::AlignLeft);
-        labels_[kSlots + s] = AddLabel(qPrintable(QString("AnsWin%1").arg(s)), 2760, top, 2055, 255,
-                                       label_font, back, Qt::AlignRight);
-    }
-    labels_[2 * kSlots] =
-        AddLabel("TotalWin", 2760, 1800, 2055, 255, label_font, kLightCyan, Qt::AlignRight);
-    labels_[2 * kSlots + 1] =
-        AddLabel("TotalWin0", 120, 1800, 2655, 255, total_word_font, kLightCyan, Qt::AlignRight);
-    for (int s = 0; s < kSlots; ++s) {
-        labels_[s]->setAccessibleDescription(
+        labels_.EqaWin[s] = AddLabel(qPrintable(QString("EqaWin%1").arg(s)), 120, top, 2655, 255,
+                                     label_font, back, text, Qt::AlignLeft);
+        labels_.AnsWin[s] = AddLabel(qPrintable(QString("AnsWin%1").arg(s)), 2760, top, 2055, 255,
+                                     label_font, back, text, Qt::AlignRight);
+        labels_.EqaWin[s]->setAccessibleDescription(
             "Releasing the mouse here appends this equation to the edited line.");
-        labels_[kSlots + s]->setAccessibleDescription(
+        labels_.AnsWin[s]->setAccessibleDescription(
             "Releasing the mouse here appends this answer to the edited line.");
     }
-    labels_[2 * kSlots]->setAccessibleDescription(
+    labels_.TotalWin = AddLabel("TotalWin", 2760, 1800, 2055, 255, label_font, kLightCyan,
+                                kTextOnFixed, Qt::AlignRight);
+    labels_.TotalWin0 = AddLabel("TotalWin0", 120, 1800, 2655, 255, total_word_font, kLightCyan,
+                                 kTextOnFixed, Qt::AlignRight);
+    labels_.TotalWin->setAccessibleDescription(
         "Releasing the mouse here appends the total to the edited line.");
-    labels_[2 * kSlots + 1]->setAccessibleDescription(
+    labels_.TotalWin0->setAccessibleDescription(
         "Releasing the mouse here switches subtotal mode on or off. Key T.");
 
     struct ButtonPlace {
@@ -404,8 +346,8 @@ void TallimoWindow::Build() {
         {"BtnNum49", "1", 960, 3120, 495, 375, &window_font, Button::Num, '1'},
         {"BtnNum50", "2", 1560, 3120, 495, 375, &window_font, Button::Num, '2'},
         {"BtnNum51", "3", 2160, 3120, 495, 375, &window_font, Button::Num, '3'},
-        {"BtnOp42", "*", 2880, 3120, 495, 375, &courier, Button::Op, '*'},
-        {"BtnOp47", "/", 3480, 3120, 495, 375, &courier, Button::Op, '/'},
+        {"BtnOp42", "*", 2880, 3120, 495, 375, &window_font, Button::Op, '*'},
+        {"BtnOp47", "/", 3480, 3120, 495, 375, &window_font, Button::Op, '/'},
         {"BtnDown", "Dn", 4200, 3120, 495, 855, &window_font, Button::Down, 0},
         {"BtnTax", "Tax", 240, 3600, 495, 375, &small_font, Button::Tax, 0},
         {"BtnNum48", "0", 1080, 3600, 855, 375, &window_font, Button::Num, '0'},
@@ -430,16 +372,31 @@ void TallimoWindow::Build() {
         "Type the equation here; Enter enters the row. Every key goes to the calculator.");
     vscroll_->setFocus();
 
+    // Shown for a moment after each input that has something to say; out of sight, beside
+    // the focus holder.
+    announcer_ = new Announcer(this);
+    announcer_->setGeometry(Px(4920), Px(3960), 1, 1);
+
+    // Under each guide line, from the top: the seven slots and the total.
+    std::vector<GuideLine::Band> bands;
+    const int line_top = Px(120);
+    for (int s = 0; s < kSlots; ++s) {
+        const int top = Px(120 + 240 * s) - line_top;
+        bands.push_back(
+            {top, Px(120 + 240 * s + 255) - line_top, s % 2 == 0 ? kLightYellow : window_back});
+    }
+    bands.push_back({Px(1800) - line_top, Px(2040) - line_top + 1, kLightCyan});
     for (int x : {3705, 4065}) {
-        auto* line = new GuideLine(this);
+        auto* line = new GuideLine(this, bands);
         line->setObjectName(x == 3705 ? "Line1" : "Line2");
-        line->setGeometry(Px(x), Px(120), 1, Px(2040) - Px(120) + 1);
+        line->setGeometry(Px(x), line_top, 1, Px(2040) - line_top + 1);
         line->raise();
     }
 }
 
 QLabel* TallimoWindow::AddLabel(const char* name, int left, int top, int width, int height,
-                                const QFont& font, const QColor& back, Qt::Alignment align) {
+                                const QFont& font, const QColor& back, const QColor& text,
+                                Qt::Alignment align) {
     auto* label = new CaptionLabel(this);
     label->setObjectName(name);
     label->setGeometry(Px(left), Px(top), Px(width), Px(height));
@@ -451,6 +408,7 @@ QLabel* TallimoWindow::AddLabel(const char* name, int left, int top, int width, 
     label->setAlignment(align | Qt::AlignTop);
     QPalette pal = label->palette();
     pal.setColor(QPalette::Window, back);
+    pal.setColor(QPalette::WindowText, text);
     label->setPalette(pal);
     label->setAutoFillBackground(true);
     label->installEventFilter(this);
@@ -465,11 +423,15 @@ QPushButton* TallimoWindow::AddButton(const char* name, const char* caption, int
     btn->setGeometry(Px(left), Px(top), Px(width), Px(height));
     btn->setFont(font);
     QPalette pal = btn->palette();
-    pal.setColor(QPalette::Button, palette().color(QPalette::Base));
+    const QColor back = palette().color(QPalette::Base);
+    pal.setColor(QPalette::Button, back);
+    pal.setColor(QPalette::ButtonText,
+                 Readable(palette().color(QPalette::Text), back, kTextContrast));
     btn->setPalette(pal);
     const Spoken words = ButtonWords(b, index);
     btn->setAccessibleName(words.Name);
     btn->setAccessibleDescription(words.Description);
+    btn->setToolTip(words.Description);
     connect(btn, &QPushButton::clicked, this, [this, b, index] { OnClick(b, index); });
     return btn;
 }
@@ -477,8 +439,7 @@ QPushButton* TallimoWindow::AddButton(const char* name, const char* caption, int
 void TallimoWindow::OnClick(Button b, int index) {
     if (closing_) return;
     vscroll_->setFocus(Qt::OtherFocusReason);
-    Click(calc_, b, index);
-    PushCaptions();
+    Handle([&] { Click(calc_, b, index); }, b == Button::Rec);
 }
 
 bool TallimoWindow::OnKey(QKeyEvent* e) {
@@ -486,11 +447,26 @@ bool TallimoWindow::OnKey(QKeyEvent* e) {
         btn_ac_->click();
         return true;
     }
-    if (const int code = VirtualKey(e->key())) KeyDown(calc_, code);
-    // Key-down and character may both act; whatever the first did, the second still comes.
-    if (const int ch = CharacterCode(e); ch >= 0) KeyPress(calc_, ch);
-    PushCaptions();
+    const int code = VirtualKey(e->key());
+    const int ch = CharacterCode(e);
+    Handle(
+        [&] {
+            if (code) KeyDown(calc_, code);
+            // Key-down and character may both act; whatever the first did, the second still
+            // comes.
+            if (ch >= 0) KeyPress(calc_, ch);
+        },
+        ch == 'F' || ch == 'f');
     return true;
+}
+
+void TallimoWindow::Handle(const std::function<void()>& input, bool saving) {
+    const State before = calc_;
+    ports_.Heard = {};
+    ports_.Heard.Saving = saving;
+    input();
+    PushCaptions();
+    Announce(Announcement(before, calc_, ports_.Heard));
 }
 
 bool TallimoWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -510,18 +486,15 @@ bool TallimoWindow::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (type == QEvent::MouseButtonRelease) {
-        for (int i = 0; i < kLabelCount; ++i) {
-            if (labels_[i] != watched) continue;
-            if (i < kSlots) {
-                MouseUp(calc_, Label::EqaWin, i);
-            } else if (i < 2 * kSlots) {
-                MouseUp(calc_, Label::AnsWin, i - kSlots);
-            } else if (i == 2 * kSlots) {
-                MouseUp(calc_, Label::TotalWin);
-            } else {
-                MouseUp(calc_, Label::TotalWin0);
-            }
-            PushCaptions();
+        std::optional<std::pair<Label, int>> released;
+        for (int s = 0; s < kSlots; ++s) {
+            if (watched == labels_.EqaWin[s]) released = {Label::EqaWin, s};
+            if (watched == labels_.AnsWin[s]) released = {Label::AnsWin, s};
+        }
+        if (watched == labels_.TotalWin) released = {Label::TotalWin, 0};
+        if (watched == labels_.TotalWin0) released = {Label::TotalWin0, 0};
+        if (released) {
+            Handle([&] { MouseUp(calc_, released->first, released->second); }, false);
             return true;
         }
     }
@@ -537,46 +510,38 @@ void TallimoWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TallimoWindow::PushCaptions(bool paint_now) {
-    const std::string* captions[kLabelCount];
+template <class F>
+void TallimoWindow::EachLabel(F&& f) {
     for (int s = 0; s < kSlots; ++s) {
-        captions[s] = &calc_.EqaWin[s];
-        captions[kSlots + s] = &calc_.AnsWin[s];
+        f(labels_.EqaWin[s], calc_.EqaWin[s], shown_.EqaWin[s], names_.EqaWin[s]);
+        f(labels_.AnsWin[s], calc_.AnsWin[s], shown_.AnsWin[s], names_.AnsWin[s]);
     }
-    captions[2 * kSlots] = &calc_.TotalWin;
-    captions[2 * kSlots + 1] = &calc_.TotalWin0;
-    for (int i = 0; i < kLabelCount; ++i) {
-        if (shown_[i] == *captions[i]) continue;
-        shown_[i] = *captions[i];
-        labels_[i]->setText(QString::fromLatin1(shown_[i]));
-        if (paint_now) labels_[i]->repaint();
-    }
+    f(labels_.TotalWin, calc_.TotalWin, shown_.TotalWin, names_.TotalWin);
+    f(labels_.TotalWin0, calc_.TotalWin0, shown_.TotalWin0, names_.TotalWin0);
+}
+
+void TallimoWindow::PushCaptions(bool paint_now) {
+    EachLabel([&](QLabel* label, const std::string& caption, std::string& shown, std::string&) {
+        if (shown == caption) return;
+        shown = caption;
+        label->setText(QString::fromLatin1(shown));
+        if (paint_now) label->repaint();
+    });
     PushNames();
 }
 
 void TallimoWindow::PushNames() {
-    std::array<std::string, kLabelCount> names;
-    for (int s = 0; s < kSlots; ++s) {
-        const int row = calc_.TopRow + s;
-        const std::string answer = SpokenAmount(shown_[kSlots + s]);
-        names[s] = SpokenEquation(row, shown_[s], answer, calc_);
-        const std::string head =
-            row >= kTapeRows ? "Past the end of the tape" : "Row " + std::to_string(row + 1);
-        names[kSlots + s] = head + " answer: " + (answer.empty() ? "empty" : answer);
-    }
-    const std::string word = SpokenTotalWord(shown_[2 * kSlots + 1]);
-    const std::string total = SpokenAmount(shown_[2 * kSlots]);
-    // "TOTAL" tells why subtotal mode ended; the amount beside it is the plain total again.
-    const std::string total_word = word == "Subtotal" ? word : std::string("Total");
-    names[2 * kSlots] = total_word + (total.empty() ? ": empty" : " " + total);
-    names[2 * kSlots + 1] = word;
-    for (int i = 0; i < kLabelCount; ++i) {
-        const QString name = QString::fromLatin1(names[i]);
-        if (labels_[i]->accessibleName() == name) continue;
-        // A new name is announced to a running screen reader (a name-change event); an
-        // unchanged one is not set again, so a redraw of the same caption says nothing.
-        labels_[i]->setAccessibleName(name);
-    }
+    names_ = NamesOf(calc_);
+    EachLabel([](QLabel* label, const std::string&, std::string&, const std::string& name) {
+        const QString text = QString::fromLatin1(name);
+        // A label's new name reaches a screen reader as a name-change event; an unchanged one
+        // is not set again, so a redraw of the same caption says nothing.
+        if (label->accessibleName() != text) label->setAccessibleName(text);
+    });
+}
+
+void TallimoWindow::Announce(const std::string& words) {
+    if (!words.empty()) announcer_->Say(QString::fromLatin1(words));
 }
 
 }  // namespace tallimo

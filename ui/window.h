@@ -4,9 +4,11 @@
 
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "announce/words.h"
 #include "core/state.h"
 #include "dispatch/dispatch.h"
 
@@ -15,6 +17,8 @@ class QPushButton;
 class QScrollBar;
 
 namespace tallimo {
+
+class Announcer;
 
 class TallimoWindow : public QWidget {
     Q_OBJECT
@@ -47,7 +51,10 @@ class TallimoWindow : public QWidget {
         std::chrono::steady_clock::time_point Now() override { return devices_.Now(); }
         void Beep() override { devices_.Beep(); }
         void PumpEvents() override;
-        void SetClipboard(const std::string& text) override { devices_.SetClipboard(text); }
+        void SetClipboard(const std::string& text) override;
+
+        // What the current input played and copied, for the words a screen reader hears.
+        tallimo::Heard Heard;
 
       private:
         TallimoWindow& w_;
@@ -60,11 +67,19 @@ class TallimoWindow : public QWidget {
 
     void Build();
     QLabel* AddLabel(const char* name, int left, int top, int width, int height, const QFont& font,
-                     const QColor& back, Qt::Alignment align);
+                     const QColor& back, const QColor& text, Qt::Alignment align);
     QPushButton* AddButton(const char* name, const char* caption, int left, int top, int width,
                            int height, const QFont& font, Button b, int index);
     void OnClick(Button b, int index);
     bool OnKey(QKeyEvent* event);
+    // Runs one input, shows what it changed and tells a screen reader what happened; saving
+    // says the input was the save key or its button.
+    void Handle(const std::function<void()>& input, bool saving);
+    // Hands words to a screen reader.
+    void Announce(const std::string& words);
+    // Calls f(label, caption, shown caption, name) for each of the sixteen labels.
+    template <class F>
+    void EachLabel(F&& f);
     // Writes every caption that changed since it was last shown onto its label; with
     // paint_now the changed labels are painted before it returns.
     void PushCaptions(bool paint_now = false);
@@ -77,12 +92,19 @@ class TallimoWindow : public QWidget {
     double dpi_ = 96.0;
     bool closing_ = false;
 
-    // Labels in the order EqaWin(0..6), AnsWin(0..6), TotalWin, TotalWin0.
-    static constexpr int kLabelCount = 2 * kSlots + 2;
-    std::array<QLabel*, kLabelCount> labels_{};
-    std::array<std::string, kLabelCount> shown_;
+    // The sixteen labels by the names of their captions, what each shows, and its name.
+    struct LabelWidgets {
+        std::array<QLabel*, kSlots> EqaWin{};
+        std::array<QLabel*, kSlots> AnsWin{};
+        QLabel* TotalWin = nullptr;
+        QLabel* TotalWin0 = nullptr;
+    };
+    LabelWidgets labels_;
+    Labels shown_;
+    LabelNames names_;
     QPushButton* btn_ac_ = nullptr;
     QScrollBar* vscroll_ = nullptr;
+    Announcer* announcer_ = nullptr;
 };
 
 }  // namespace tallimo

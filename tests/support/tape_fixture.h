@@ -45,6 +45,13 @@ std::string Caption(std::int64_t cents);
 std::string Marked(const std::string& eqa);
 
 inline const std::string kBlank(16, ' ');
+
+// Stored answers whose total is in range while the run of the last two is not.
+inline const std::vector<Row> kWide = {
+    {"-900000000000", -90000000000000},
+    {"900000000000", 90000000000000},
+    {"900000000000", 90000000000000},
+};
 inline const std::string kStale = "stale";
 
 // Loads rows as the tape (total the sum of the answers unless given), puts the editor on cur

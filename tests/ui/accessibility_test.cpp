@@ -1,5 +1,6 @@
-// What a screen reader finds in the window: every button's name and description, and names of
-// the equation, answer and total labels that follow what they show.
+// What a screen reader finds in the window: a frame named Tallimo, every button's name,
+// description and tooltip, names of the equation, answer and total labels that follow what
+// they show, and a notification shown with the words of each input that has something to say.
 #include <QAccessible>
 #include <QAccessibleBridge>
 #include <QAccessibleBridgePlugin>
@@ -30,17 +31,23 @@ QHash<QString, QAccessibleInterface*> Tree(QWidget* window) {
 
 QString Slot(const char* kind, int s) { return QString("%1%2").arg(kind).arg(s); }
 
-// Name-change events seen by the accessibility layer, by the name of the object they are about.
-// They reach the desktop's screen-reader bridges; this recorder is one, loaded as a plugin, so
-// it hears them as a screen reader's bridge would, whether or not a reader is running.
+// Events seen by the accessibility layer: the names of the objects renamed, and the names a
+// notification carried when it was shown. They reach the desktop's screen-reader bridges; this
+// recorder is one, loaded as a plugin, so it hears them as a screen reader's bridge would,
+// whether or not a reader is running.
 std::vector<QString> g_renamed;
+QStringList g_announced;
 
 class RecordingBridge : public QAccessibleBridge {
   public:
     void setRootObject(QAccessibleInterface*) override {}
     void notifyAccessibilityUpdate(QAccessibleEvent* event) override {
-        if (event->type() == QAccessible::NameChanged && event->object())
+        QAccessibleInterface* node = event->accessibleInterface();
+        if (!node || !event->object()) return;
+        if (event->type() == QAccessible::NameChanged && node->role() != QAccessible::Notification)
             g_renamed.push_back(event->object()->objectName());
+        if (event->type() == QAccessible::ObjectShow && node->role() == QAccessible::Notification)
+            g_announced << node->text(QAccessible::Name);
     }
 };
 
@@ -136,6 +143,7 @@ class AccessibilityTest : public QObject {
             QCOMPARE(node->text(QAccessible::Name), QString(k.Name));
             const QString description = node->text(QAccessible::Description);
             QVERIFY2(description.contains(k.InDescription), qPrintable(description));
+            QCOMPARE(s_->Child(k.Object)->toolTip(), description);
         }
         // The focus holder, where a screen reader lands after every click, says what it is for.
         QCOMPARE(nodes.value("VScroll")->text(QAccessible::Name), QString("Keyboard entry"));
@@ -175,11 +183,11 @@ class AccessibilityTest : public QObject {
         QCOMPARE(Name("EqaWin0"), QString("Row 1: 12+3 equals 15.00"));
         QCOMPARE(Name("TotalWin"), QString("Total 25.00"));
 
-        // Clr empties the tape: the total shows nothing, and neither does its name.
+        // Clr empties the tape.
         s_->Press(Qt::Key_Escape);
         QCOMPARE(Name("EqaWin0"), QString("Row 1, editing: empty line"));
         QCOMPARE(Name("EqaWin1"), QString("Row 2: empty"));
-        QCOMPARE(Name("TotalWin"), QString("Total: empty"));
+        QCOMPARE(Name("TotalWin"), QString("Total 0.00"));
     }
 
     // Slot s shows row TopRow + s: the names count rows as people do, from 1.
@@ -195,68 +203,51 @@ class AccessibilityTest : public QObject {
         QCOMPARE(Name("TotalWin"), QString("Total 45.00"));
     }
 
-    // Names built from what the labels show at any moment an operation lets the window draw,
-    // including the edges: a full line, a hidden character that the editor no longer holds,
-    // negative and large amounts, and slots past the end of the tape.
-    void namesOfWhatTheLabelsShow() {
-        struct {
-            int TopRow;
-            int Slot;
-            const char* Eqa;
-            const char* Ans;
-            const char* Line;  // the editor's line
-            const char* Want;
-        } cases[] = {
-            {0, 2, " 7-12", "-5   ", "", "Row 3: 7-12 equals -5.00"},
-            {10, 0, " 999999999999", "999999999999   ", "",
-             "Row 11: 999999999999 equals 999999999999.00"},
-            {0, 0, " 0", "0   ", "", "Row 1: 0 equals 0.00"},
-            {0, 1, " ==", "0   ", "0", "Row 2, editing: empty line. Answer 0.00"},
-            {0, 0, " 1234567890123456789=", "                ", "1234567890123456789",
-             "Row 1, editing: 1234567890123456789, cursor at the end"},
-            {0, 0, " 1234567890123456789#", "                ", "12345678901234567890",
-             "Row 1, editing: 12345678901234567890, cursor on character 20, zero"},
-            {0, 0, " (2 #", "", "(2 )",
-             "Row 1, editing: (2 ), cursor on character 4, close parenthesis"},
-            {0, 0, " 1#", "", "9", "Row 1, editing: 1#, cursor on character 2, hidden character"},
-            {95, 4, "", "                ", "", "Row 100: empty"},
-            {95, 5, "", "                ", "", "Past the end of the tape: empty"},
-        };
-        tallimo::Calc& c = s_->W->Calculator();
-        for (const auto& k : cases) {
-            c.TopRow = k.TopRow;
-            c.EqaWin[k.Slot] = k.Eqa;
-            c.AnsWin[k.Slot] = k.Ans;
-            c.CurEqa = k.Line;
-            c.Io.PumpEvents();
-            QCOMPARE(Name(Slot("EqaWin", k.Slot)), QString(k.Want));
-        }
+    // The window is a frame named by its title, as a screen reader lists windows.
+    void theWindowIsAFrameNamedTallimo() {
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(s_->W.get());
+        QVERIFY(window);
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->text(QAccessible::Name), QString("Tallimo"));
     }
 
-    // The word label decides how the amount beside it is read: in subtotal mode it is the
-    // subtotal; "TOTAL" says the subtotal went out of range and the total is back.
-    void theTotalIsReadWithItsWord() {
+    // Each input with something to say shows the notification once, with its words, also when
+    // they are the same words as last time; typing and unbound keys show nothing.
+    void eachInputIsAnnouncedOnce() {
         struct {
-            const char* Word;
-            const char* Amount;
-            const char* WantTotal;
-            const char* WantWord;
+            const char* Keys;  // typed; "\r" Enter, "^" Up, "\x1b" Escape
+            QStringList Want;
         } cases[] = {
-            {"Total         ", "24   ", "Total 24.00", "Total"},
-            {"Subtotal      ", "6.50", "Subtotal 6.50", "Subtotal"},
-            {"Subtotal      ", "0   ", "Subtotal 0.00", "Subtotal"},
-            {"TOTAL         ", "-1234.56", "Total -1234.56", "Total, subtotal out of range"},
-            {"Total         ", "                ", "Total: empty", "Total"},
-            {"Total         ", "", "Total: empty", "Total"},
+            {"12+3", {}},
+            {"\r", {"12+3 equals 15.00, total 15.00. Row 2: new row"}},
+            {"^", {"Row 1: 12+3 equals 15.00"}},
+            {"t", {"Subtotal 15.00, row 1"}},
+            {"t", {"Total 15.00"}},
+            {"c", {"Copied 15"}},
+            {"c", {"Copied 15"}},
+            {"q", {}},
+            {"\x1b", {"Tape empty"}},
         };
-        tallimo::Calc& c = s_->W->Calculator();
         for (const auto& k : cases) {
-            c.TotalWin0 = k.Word;
-            c.TotalWin = k.Amount;
-            c.Io.PumpEvents();
-            QCOMPARE(Name("TotalWin"), QString(k.WantTotal));
-            QCOMPARE(Name("TotalWin0"), QString(k.WantWord));
+            g_announced.clear();
+            for (const char* ch = k.Keys; *ch; ++ch) {
+                if (*ch == '\r') {
+                    s_->Press(Qt::Key_Return);
+                } else if (*ch == '^') {
+                    s_->Press(Qt::Key_Up);
+                } else if (*ch == '\x1b') {
+                    s_->Press(Qt::Key_Escape);
+                } else {
+                    s_->Type(QString(QChar(*ch)));
+                }
+            }
+            QCOMPARE(g_announced, k.Want);
         }
+        // A button's click is announced like its key.
+        g_announced.clear();
+        QTest::mouseClick(s_->Child<QPushButton>("BtnNum55"), Qt::LeftButton);
+        QTest::mouseClick(s_->Child<QPushButton>("BtnDown"), Qt::LeftButton);
+        QCOMPARE(g_announced, QStringList{"7 equals 7.00, total 7.00. Row 2: new row"});
     }
 
     // A screen reader is told when a label's name changes, and only then.

@@ -156,6 +156,7 @@ class ScalingTest : public QObject {
         ref_ = std::make_unique<ShownWindow>();
         QVERIFY(ref_->Active());
         ShowWidestCaptions(ref_->W->Calculator());
+        qInfo("measured face: %s", qPrintable(QFontInfo(ref_->Child("AnsWin0")->font()).family()));
         for (QLabel* l : ref_->W->findChildren<QLabel*>()) labels_ << l->objectName();
         for (QPushButton* b : ref_->W->findChildren<QPushButton*>()) buttons_ << b->objectName();
         for (double scale : {1.0, 1.25, 1.5, 2.0}) {

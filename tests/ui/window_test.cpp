@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/fixed_face.h"
 #include "tests/support/fake_ports.h"
 #include "tests/ui/shown_window.h"
 
@@ -93,22 +94,24 @@ class WindowTest : public QObject {
         QVERIFY(s_->Io.Samples.empty());
     }
 
+    void typedCharactersShowInTheLine_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("sum") << "12+3"
+                             << " 12+3==";
+        QTest::newRow("comma enters a point") << "1,5"
+                                              << " 1.5==";
+        QTest::newRow("point") << "1.5"
+                               << " 1.5==";
+        QTest::newRow("parentheses and blank") << "(2 )"
+                                               << " (2 )==";
+    }
     void typedCharactersShowInTheLine() {
-        struct {
-            const char* Typed;
-            const char* Caption;
-        } cases[] = {
-            {"12+3", " 12+3=="},
-            {"1,5", " 1.5=="},
-            {"1.5", " 1.5=="},
-            {"(2 )", " (2 )=="},
-        };
-        for (const auto& k : cases) {
-            init();
-            s_->Type(k.Typed);
-            QCOMPARE(s_->Caption("EqaWin0"), QString(k.Caption));
-            QVERIFY(s_->Io.Samples.empty());
-        }
+        QFETCH(QString, typed);
+        QFETCH(QString, caption);
+        s_->Type(typed);
+        QCOMPARE(s_->Caption("EqaWin0"), caption);
+        QVERIFY(s_->Io.Samples.empty());
     }
 
     void shiftIsIgnoredOnTheCursorKeys() {
@@ -234,8 +237,11 @@ class WindowTest : public QObject {
             {"TotalWin0", 12, true}, {"BtnAc", 9, false},     {"BtnTax", 9, false},
             {"BtnNum55", 12, false}, {"BtnOp42", 12, false},  {"BtnOp43", 12, false},
         };
+        // The face asked for by name, not whatever "Courier" resolves to on this machine.
+        qInfo("measured face: %s", qPrintable(QFontInfo(s_->Child("AnsWin0")->font()).family()));
         for (const auto& k : cases) {
             const QFontInfo info(s_->Child(k.Name)->font());
+            QCOMPARE(info.family(), tallimo::FixedFamily());
             QVERIFY2(info.fixedPitch(), k.Name);
             QCOMPARE(info.bold(), k.Bold);
             QCOMPARE(s_->Child(k.Name)->font().pointSizeF(), k.Points);

@@ -1,0 +1,59 @@
+// The words a screen reader says for the calculator: the names of the sixteen labels, and what
+// is announced after an input, both computed from the state record.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "core/state.h"
+
+namespace tallimo {
+
+// What a screen reader says for one character of the line or of a button's caption: "Seven",
+// "Plus", "Open parenthesis".
+const char* CharacterWord(char ch);
+
+// An amount as a person reads it, always with two decimals: "15.00", "-1234.56".
+std::string AmountWords(Amount x);
+
+// The names of the sixteen labels, one for each caption of Labels.
+struct LabelNames {
+    std::array<std::string, kSlots> EqaWin;
+    std::array<std::string, kSlots> AnsWin;
+    std::string TotalWin;
+    std::string TotalWin0;
+
+    friend bool operator==(const LabelNames&, const LabelNames&) = default;
+};
+
+// What each label shows, in words and with rows counted from 1:
+//   EqaWin  "Row 3: 12+3 equals 15.00", "Row 2, editing: 5*2, cursor on character 3, two",
+//           "Row 1, editing: empty line", "Row 4: empty", "Past the end of the tape: empty"
+//   AnsWin  "Row 3 answer: 15.00", "Row 4 answer: empty"
+//   TotalWin  "Total 25.00" or "Subtotal 6.50";  TotalWin0  "Total", "Subtotal" or
+//   "Total, subtotal out of range"
+LabelNames NamesOf(const Calc& c);
+
+// What the window saw of an input besides the state it left.
+struct Heard {
+    bool Refused = false;               // the error sample played
+    bool Saving = false;                // the input was the save key or its button
+    std::optional<std::string> Copied;  // the text put on the clipboard
+};
+
+// The words announced after an input that took the calculator from before to after, or ""
+// when there is nothing to say (typing, which the reader echoes itself, or nothing changed):
+//   a row entered     "12+3 equals 15.00, total 15.00. Row 2: new row"
+//   a move            "Row 5: 12+3 equals 15.00"
+//   subtotal mode     "Subtotal 6.50, rows 2 to 3", then "Row 4: 2 equals 2.00, subtotal
+//                     8.50", and on leaving "Total 24.00"
+//   the tax row       "Tax row 4: 24*.05 equals 1.20, total 25.20"
+//   Clr               "Tape empty"
+//   C                 "Copied 25.2"
+//   F                 "... Tape saved" or "Tape not saved"
+//   Left, Right       "Cursor on character 2, plus" or "Cursor at the end"
+// Nothing is announced while a read-back runs: the voice is speaking.
+std::string Announcement(const State& before, const Calc& after, const Heard& heard);
+
+}  // namespace tallimo

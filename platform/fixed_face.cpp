@@ -1,0 +1,58 @@
+// Finding the fixed-pitch face once per run, by family name, with the desktop's fixed-pitch
+// face as the fallback.
+#include "platform/fixed_face.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <QFontDatabase>
+#include <cstdio>
+#include <thread>
+
+namespace tallimo {
+
+namespace {
+
+// Joined at the latest when the program ends, also when no face was ever looked up.
+struct Worker {
+    std::thread Thread;
+    ~Worker() {
+        if (Thread.joinable()) Thread.join();
+    }
+};
+
+std::thread& Preparing() {
+    static Worker worker;
+    return worker.Thread;
+}
+
+}  // namespace
+
+void PrepareFixedFace() {
+    // Fontconfig's own start-up (its configuration and caches) is most of the cost of the
+    // first face lookup; Qt's later FcInit() then finds it done. Fontconfig is thread-safe.
+    if (!Preparing().joinable()) Preparing() = std::thread([] { FcInit(); });
+}
+
+QString FixedFamily() {
+    static const QString family = [] {
+        if (Preparing().joinable()) Preparing().join();
+        if (QFontDatabase::hasFamily(kFixedFamily)) return QString(kFixedFamily);
+        const QString fallback = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+        std::fprintf(stderr,
+                     "tallimo: %s is not installed (package fonts-liberation2); drawing with %s, "
+                     "so the answers may not line up with the guide lines\n",
+                     kFixedFamily, qPrintable(fallback));
+        return fallback;
+    }();
+    return family;
+}
+
+QFont FixedFont(qreal points, bool bold) {
+    QFont f(FixedFamily());
+    f.setStyleHint(QFont::TypeWriter);
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+
+}  // namespace tallimo

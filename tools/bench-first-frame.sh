@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Measures the calculator's first painted frame against a bare Qt window's under a private X
+# server, and prints both and their ratio. A benchmark, not a test.
+# Needs: bash tools/setup.sh --tests (for Xvfb)
+# Usage: tools/bench-first-frame.sh [BUILD_DIR [RUNS [DISPLAY]]]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+runs=${2:-21}
+display=${3:-:154}
+bench="$build/bin/bench_first_frame"
+[ -x "$bench" ] || { echo "no $bench: build the project first" >&2; exit 2; }
+command -v Xvfb >/dev/null || { echo "Xvfb is missing: bash tools/setup.sh --tests" >&2; exit 2; }
+
+work=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+sleep 0.3
+export DISPLAY=$display HOME=$work XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 0700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME WAYLAND_DISPLAY
+"$bench" "$runs"

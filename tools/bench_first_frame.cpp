@@ -1,0 +1,153 @@
+// Benchmark of the first painted frame: the calculator's window against a bare Qt window of the
+// same size, each started as a fresh process of this program, side by side and in turns. For
+// each it prints the median time from starting the process to the window being mapped (its
+// first expose) and to its first complete frame (every widget painted and the frame handed
+// to the window system), and the ratio of the frames. Prints figures; it is not a test.
+// Usage: bench_first_frame [RUNS]   (under a running X server: tools/bench-first-frame.sh)
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "platform/fixed_face.h"
+#include "ui/window.h"
+
+extern char** environ;
+
+namespace {
+
+double Now() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Notes the first expose of the window (mapped) and, after the first paint of anything in it,
+// the moment control is back in the event loop: by then the whole frame has been painted and
+// flushed. Prints both clock readings and ends the program.
+class FirstFrame : public QObject {
+  public:
+    explicit FirstFrame(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && mapped_ == 0 &&
+            watched == static_cast<QObject*>(window_->windowHandle()))
+            mapped_ = Now();
+        if (event->type() == QEvent::Paint && !painted_) {
+            painted_ = true;
+            QTimer::singleShot(0, [this] {
+                std::printf("%.3f %.3f\n", mapped_, Now());
+                std::fflush(stdout);
+                std::_Exit(0);
+            });
+        }
+        return false;
+    }
+
+  private:
+    QWidget* window_;
+    double mapped_ = 0;
+    bool painted_ = false;
+};
+
+// One process: the window of the given kind, shown as the program shows it.
+int Child(int argc, char** argv, const std::string& kind) {
+    if (kind == "tallimo") tallimo::PrepareFixedFace();
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    QWidget* window = nullptr;
+    if (kind == "tallimo") {
+        // As the program makes it: the desktop's ports, an empty data folder, the voice
+        // folder beside this program.
+        window = new tallimo::TallimoWindow(
+            dir.path(), QCoreApplication::applicationDirPath() + "/tallimowave");
+    } else {
+        window = new QWidget;
+        window->setWindowTitle("Bare");
+        window->setGeometry(71, 93, 329, 273);
+    }
+    FirstFrame watch(window);
+    window->show();
+    return app.exec();
+}
+
+struct Times {
+    double Mapped, Frame;  // milliseconds from the process's start
+};
+
+Times RunOnce(const char* self, const char* kind) {
+    int out[2];
+    if (pipe(out) != 0) std::exit(2);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    char* args[] = {const_cast<char*>(self), const_cast<char*>("--child"), const_cast<char*>(kind),
+                    nullptr};
+    pid_t pid = 0;
+    const double start = Now();
+    if (posix_spawn(&pid, self, &actions, nullptr, args, environ) != 0) std::exit(2);
+    close(out[1]);
+    char buf[128] = {};
+    size_t got = 0;
+    ssize_t n = 0;
+    while (got < sizeof buf - 1 && (n = read(out[0], buf + got, sizeof buf - 1 - got)) > 0)
+        got += static_cast<size_t>(n);
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    double mapped = 0, frame = 0;
+    if (std::sscanf(buf, "%lf %lf", &mapped, &frame) != 2) {
+        std::fprintf(stderr, "bench_first_frame: the %s window painted no frame\n", kind);
+        std::exit(2);
+    }
+    return {mapped - start, frame - start};
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 2 && std::string(argv[1]) == "--child") return Child(argc, argv, argv[2]);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
+    const char* kinds[] = {"bare", "tallimo"};
+    std::vector<double> mapped[2], frame[2];
+    RunOnce(argv[0], "bare");  // warms the disk cache and the X server for both
+    RunOnce(argv[0], "tallimo");
+    for (int i = 0; i < runs; ++i) {
+        for (int k = 0; k < 2; ++k) {
+            // Alternating which goes first, so that neither always follows the other.
+            const int which = (i % 2 == 0) ? k : 1 - k;
+            const Times t = RunOnce(argv[0], kinds[which]);
+            mapped[which].push_back(t.Mapped);
+            frame[which].push_back(t.Frame);
+        }
+    }
+    std::printf("first frame over %d runs each (median ms from process start)\n", runs);
+    for (int k = 0; k < 2; ++k) {
+        std::printf("  %-8s mapped %7.2f  painted frame %7.2f  (frame after mapping %6.2f)\n",
+                    kinds[k], Median(mapped[k]), Median(frame[k]),
+                    Median(frame[k]) - Median(mapped[k]));
+    }
+    std::printf("  ratio of painted frames, tallimo / bare: %.3f\n",
+                Median(frame[1]) / Median(frame[0]));
+    return 0;
+}

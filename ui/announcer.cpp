@@ -1,0 +1,41 @@
+// The accessible roles of the window and the announcer, and showing the announcer anew.
+#include "ui/announcer.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+
+namespace tallimo {
+
+namespace {
+
+QAccessibleInterface* RoleOf(const QString& class_name, QObject* object) {
+    if (!object->isWidgetType()) return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    if (class_name == QLatin1String("tallimo::TallimoWindow"))
+        return new QAccessibleWidget(widget, QAccessible::Window);
+    if (class_name == QLatin1String("tallimo::Announcer"))
+        return new QAccessibleWidget(widget, QAccessible::Notification);
+    return nullptr;
+}
+
+}  // namespace
+
+QWidget* WithAccessibleRoles(QWidget* parent) {
+    static const bool installed = (QAccessible::installFactory(RoleOf), true);
+    (void)installed;
+    return parent;
+}
+
+Announcer::Announcer(QWidget* parent) : QWidget(WithAccessibleRoles(parent)) {
+    setObjectName("Announcer");
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+}
+
+void Announcer::Say(const QString& words) {
+    hide();
+    setAccessibleName(words);
+    show();
+}
+
+}  // namespace tallimo
