@@ -217,29 +217,30 @@ class Answerer {
 
 // What one read brought, behind the unfinished line that the read before it left over.
 struct Block {
-    std::string Bytes;
+    // Left uninitialised: a single line touches one page of it, not megabytes.
+    std::unique_ptr<char[]> Bytes;
+    std::size_t Capacity = 0;
     std::size_t Size = 0;    // bytes in use
     std::size_t Whole = 0;   // bytes of the whole lines among them
     bool Filled = false;     // the read took all it was offered: more is at hand
     std::ptrdiff_t Got = 0;  // what the read returned
     int Error = 0;           // why it failed, when it did
 
-    std::string_view Lines() const { return std::string_view(Bytes.data(), Whole); }
+    std::string_view All() const { return std::string_view(Bytes.get(), Size); }
+    std::string_view Lines() const { return All().substr(0, Whole); }
     // The unfinished line at the end, only as far as kKeep.
-    std::string_view Rest() const {
-        return std::string_view(Bytes).substr(Whole, std::min(Size - Whole, kKeep));
-    }
+    std::string_view Rest() const { return All().substr(Whole, std::min(Size - Whole, kKeep)); }
 };
 
 // Puts rest at the front of block and reads once after it.
 void ReadBlock(const ReadInput& in, std::string_view rest, Block& block) {
-    std::copy(rest.begin(), rest.end(), block.Bytes.begin());
-    const std::size_t offered = block.Bytes.size() - rest.size();
-    block.Got = in(block.Bytes.data() + rest.size(), offered);
+    std::copy(rest.begin(), rest.end(), block.Bytes.get());
+    const std::size_t offered = block.Capacity - rest.size();
+    block.Got = in(block.Bytes.get() + rest.size(), offered);
     block.Error = block.Got < 0 ? errno : 0;
     block.Size = rest.size() + static_cast<std::size_t>(std::max<std::ptrdiff_t>(block.Got, 0));
     block.Filled = block.Got == static_cast<std::ptrdiff_t>(offered);
-    const std::size_t last_newline = std::string_view(block.Bytes.data(), block.Size).rfind('\n');
+    const std::size_t last_newline = block.All().rfind('\n');
     block.Whole = last_newline == std::string_view::npos ? 0 : last_newline + 1;
 }
 
@@ -299,7 +300,8 @@ int EvalCommand(const std::vector<std::string>& args, const ReadInput& in, const
     // or a script waiting for them.
     Block blocks[2];
     for (Block& b : blocks) {
-        b.Bytes.resize(kReadPerWorker * static_cast<std::size_t>(answerer.Workers) + kKeep);
+        b.Capacity = kReadPerWorker * static_cast<std::size_t>(answerer.Workers) + kKeep;
+        b.Bytes = std::make_unique_for_overwrite<char[]>(b.Capacity);
     }
     int now = 0;
     const auto read_next = [&] {
@@ -320,7 +322,7 @@ int EvalCommand(const std::vector<std::string>& args, const ReadInput& in, const
     if (last.Got < 0) return Fail(err, "cannot read the lines", last.Error);
     // A last line without its newline still counts.
     if (last.Size > 0) {
-        answerer.Begin(0, std::string_view(last.Bytes.data(), last.Size));
+        answerer.Begin(0, last.All());
         if (const int error = answerer.Write(0, out, all_accepted)) return write_failed(error);
     }
     return all_accepted ? kAllAnswered : kLineRefused;
