@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tests/app/run_program.h"
-#include "tests/app/temp_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace tallimo {
 namespace {
@@ -42,7 +42,7 @@ class CommandLine : public ::testing::Test {
         ASSERT_EQ(::mkfifo((Dir() / "fifo").c_str(), 0644), 0);
         std::ofstream(Dir() / "lines.txt") << "1+1\n200*5%\n";
     }
-    fs::path Dir() const { return Folder.Path; }
+    fs::path Dir() const { return Folder.Path(); }
 
     // Replaces "<dir>" in an argument by the test's folder.
     std::string Expand(std::string arg) const {
@@ -53,7 +53,7 @@ class CommandLine : public ::testing::Test {
     }
 
   private:
-    TempFolder Folder{"command-line"};
+    ScratchFolder Folder{"command-line"};
 };
 
 TEST_F(CommandLine, EveryModeEndsWithItsStatusAndMessage) {

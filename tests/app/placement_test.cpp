@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/temp_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace tallimo {
 namespace {
@@ -20,9 +20,9 @@ namespace fs = std::filesystem;
 
 // A program folder of each kind under a fresh temporary prefix.
 struct Prefix {
-    TempFolder Folder;
+    ScratchFolder Folder;
     fs::path Root;
-    explicit Prefix(const std::string& name) : Folder("placement-" + name), Root(Folder.Path) {
+    explicit Prefix(const std::string& name) : Folder("placement-" + name), Root(Folder.Path()) {
         fs::create_directories(Root / "bin");
     }
     std::string Bin() const { return (Root / "bin").string(); }

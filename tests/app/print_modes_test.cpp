@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tests/app/run_program.h"
-#include "tests/app/temp_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace tallimo {
 namespace {
@@ -57,8 +57,8 @@ class PrintModes : public ::testing::Test {
     Outcome Run(const std::vector<std::string>& args) const {
         return RunProgram(args, "/dev/null", "", Dir / "out");
     }
-    TempFolder Folder{"print-modes"};
-    const fs::path Dir = Folder.Path;
+    ScratchFolder Folder{"print-modes"};
+    const fs::path Dir = Folder.Path();
 };
 
 TEST_F(PrintModes, PrintAndCsvShowTheSavedTapeAndWriteNothing) {

@@ -12,8 +12,8 @@
 #include "app/eval_lines.h"
 #include "core/text.h"
 #include "dispatch/dispatch.h"
-#include "tests/app/temp_folder.h"
 #include "tests/support/fake_ports.h"
+#include "tests/support/scratch_folder.h"
 #include "voice/speak.h"
 
 namespace tallimo {
@@ -84,10 +84,10 @@ Way Compare(std::string_view line, const std::string& empty_dir) {
 
 class TypedBothWays : public ::testing::Test {
   protected:
-    std::string Dir() const { return Folder.Path.string(); }
+    std::string Dir() const { return Folder.Path(); }
 
   private:
-    TempFolder Folder{"typed-both-ways"};
+    ScratchFolder Folder{"typed-both-ways"};
 };
 
 TEST_F(TypedBothWays, WorkedExamplesAgree) {
