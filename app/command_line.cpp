@@ -1,28 +1,56 @@
-// Parsing the command line, and printing the saved tape as a listing or as CSV.
+// Parsing the command line, the help and version texts, and printing the saved tape as a
+// listing or as CSV.
 #include "app/command_line.h"
+
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 #include <ostream>
 
+#include "core/text.h"
 #include "store/datafile.h"
 
 namespace tallimo {
 
 namespace {
 
-constexpr int kFailed = 2;
-
 struct ModeName {
     const char* Flag;
     Mode Run;
 };
 constexpr ModeName kModes[] = {
-    {"--help", Mode::Help},   {"--version", Mode::Version}, {"--eval", Mode::Eval},
-    {"--print", Mode::Print}, {"--csv", Mode::Csv},         {"--pdf", Mode::Pdf},
+    {"--help", Mode::Help}, {"-h", Mode::Help},     {"--version", Mode::Version},
+    {"-V", Mode::Version},  {"--eval", Mode::Eval}, {"--print", Mode::Print},
+    {"--csv", Mode::Csv},   {"--pdf", Mode::Pdf},
 };
 
-std::string DataPathOf(const Placement& p) { return p.DataDir + "/" + kDataFileName; }
+// The window system's options that the window hands on to it, and whether each takes a value
+// in the next argument; "-style=NAME" and "-stylesheet=FILE" are taken too.
+struct WindowOption {
+    const char* Flag;
+    bool TakesValue;
+};
+constexpr WindowOption kWindowOptions[] = {
+    {"-platform", true},        {"-platformpluginpath", true},
+    {"-platformtheme", true},   {"-plugin", true},
+    {"-display", true},         {"-geometry", true},
+    {"-qwindowgeometry", true}, {"-qwindowicon", true},
+    {"-qwindowtitle", true},    {"-session", true},
+    {"-style", true},           {"-stylesheet", true},
+    {"-reverse", false},        {"-widgetcount", false},
+};
+
+const WindowOption* WindowOptionOf(const std::string& arg) {
+    for (const WindowOption& w : kWindowOptions) {
+        if (arg == w.Flag) return &w;
+    }
+    static constexpr WindowOption kWithValue{"", false};
+    for (const char* joined : {"-style=", "-stylesheet="}) {
+        if (arg.rfind(joined, 0) == 0) return &kWithValue;
+    }
+    return nullptr;
+}
 
 TapeView ViewOf(const LoadedTape& t, const std::string& path) {
     TapeView v;
@@ -35,40 +63,18 @@ TapeView ViewOf(const LoadedTape& t, const std::string& path) {
     return v;
 }
 
-// The tape the calculator would start with, and a note on err when that is not all the file.
-TapeView SavedTape(const Placement& placement, std::ostream& err) {
-    const std::string path = DataPathOf(placement);
-    const TapeFileRead read = ReadTapeFile(path);
-    if (read.Status == FileStatus::Missing) return ViewOf(read.Tape, path);
-    if (read.Status != FileStatus::Read) {
-        err << "tallimo: " << path << " is not a plain file that can be read; "
-            << "showing an empty tape\n";
-        return ViewOf(read.Tape, path);
-    }
-    if (!read.Tape.Whole) {
-        err << "tallimo: " << path << " could not be read completely; showing the rows "
-            << "before the damage\n";
-    }
-    return ViewOf(read.Tape, path);
-}
-
-int Written(std::ostream& out, std::ostream& err) {
-    out.flush();
-    if (out) return 0;
-    err << "tallimo: cannot write the tape: " << std::strerror(errno ? errno : EIO) << "\n";
-    return kFailed;
-}
-
 }  // namespace
 
 Options ParseOptions(const std::vector<std::string>& args) {
     Options o;
     bool mode_given = false;
+    bool window_option = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        const bool has_next = i + 1 < args.size();
         if (a == "--data-dir" || a.rfind("--data-dir=", 0) == 0) {
             if (a == "--data-dir") {
-                if (i + 1 >= args.size()) {
+                if (!has_next) {
                     o.Error = "--data-dir needs a folder";
                     return o;
                 }
@@ -96,17 +102,22 @@ Options ParseOptions(const std::vector<std::string>& args) {
             }
             continue;
         }
+        if (const WindowOption* w = WindowOptionOf(a)) {
+            if (w->TakesValue && !has_next) {
+                o.Error = a + " needs a value";
+                return o;
+            }
+            if (w->TakesValue) ++i;
+            window_option = true;
+            continue;
+        }
         const ModeName* mode = nullptr;
         for (const ModeName& m : kModes) {
             if (a == m.Flag) mode = &m;
         }
         if (mode == nullptr) {
-            if (a.rfind("--", 0) == 0 || mode_given) {
-                o.Error = "unknown argument " + a;
-                return o;
-            }
-            o.Rest.push_back(a);  // the window system's own options
-            continue;
+            o.Error = (a.rfind('-', 0) == 0 ? "unknown option " : "unexpected argument ") + a;
+            return o;
         }
         if (mode_given) {
             o.Error = std::string("only one of --help, --version, --eval, --print, --csv and ") +
@@ -120,19 +131,27 @@ Options ParseOptions(const std::vector<std::string>& args) {
             break;
         }
         if (o.Run == Mode::Pdf) {
-            if (i + 1 >= args.size()) {
+            if (!has_next) {
                 o.Error = "--pdf needs a file";
                 return o;
             }
             o.PdfPath = args[++i];
         }
     }
-    if (o.Run != Mode::Window && !o.Rest.empty()) o.Error = "unknown argument " + o.Rest.front();
+    if (window_option && o.Run != Mode::Window) {
+        o.Error = "the window system's options go with the window only";
+    }
     return o;
 }
 
-void Usage(std::ostream& out, const Placement& placement) {
-    out << "Usage: tallimo [--data-dir DIR]           open the calculator window\n"
+std::string ShortUsage() {
+    return "Usage: tallimo [--data-dir DIR] [--print | --csv | --pdf FILE]\n"
+           "       tallimo --eval [LINE...]\n"
+           "       tallimo --help | --version\n";
+}
+
+std::string HelpText(const Placement& placement) {
+    return "Usage: tallimo [--data-dir DIR]           open the calculator window\n"
            "       tallimo --eval [LINE...]          evaluate each LINE (or each line of\n"
            "                                         standard input) as if typed and\n"
            "                                         committed; prints one answer or \"error\"\n"
@@ -142,27 +161,88 @@ void Usage(std::ostream& out, const Placement& placement) {
            "       tallimo [--data-dir DIR] [--paper a4|letter] --pdf FILE\n"
            "                                         lay the saved tape out on PDF pages\n"
            "                                         (the paper of the locale unless given)\n"
-           "       tallimo --version                 show the version\n"
-           "       tallimo --help                    show this text\n"
+           "       tallimo -V, --version             show the version and the licence\n"
+           "       tallimo -h, --help                show this text\n"
            "\n"
            "--data-dir DIR, or else the environment variable TALLIMO_DATA_DIR, names the\n"
            "folder of the data file tallimo10.txt.\n"
            "\n"
-           "Data folder in use ("
-        << PlacementName(placement.Kind) << "): " << placement.DataDir
-        << "\n"
-           "Voice folder: "
-        << placement.WavDir << "\n";
+           "Exit status: 0 when everything was done; 1 when --eval refused a line, or when\n"
+           "--print, --csv or --pdf found a damaged data file and printed the rows before\n"
+           "the damage; 2 when the command line is wrong, nothing could be read, or the\n"
+           "output could not be written.\n"
+           "\n"
+           "Data folder in use (" +
+           std::string(PlacementName(placement.Kind)) + "): " + placement.DataDir +
+           "\n"
+           "Voice folder: " +
+           placement.WavDir + "\n";
 }
 
-TapeView SavedListing(const Placement& placement, std::ostream& err) {
-    return SavedTape(placement, err);
+std::string VersionText() {
+    return "tallimo " TALLIMO_VERSION
+           "\n"
+           "Copyright " TALLIMO_COPYRIGHT
+           "\n"
+           "License " TALLIMO_LICENSE
+           ": you may use, copy, change and share this program under the\n"
+           "terms of that licence, whose full text comes with the program (copyright).\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
-int PrintTape(const Placement& placement, Mode mode, std::ostream& out, std::ostream& err) {
-    const TapeView tape = SavedTape(placement, err);
-    out << (mode == Mode::Csv ? TapeCsv(tape) : TapeListing(tape));
-    return Written(out, err);
+int WriteText(const WriteOutput& out, const std::string& text, const char* what,
+              std::ostream& err) {
+    const int error = out(text);
+    if (error == 0) return kDone;
+    err << "tallimo: cannot write " << what << ": " << std::strerror(error) << "\n";
+    return kFailed;
+}
+
+SavedTape ReadSavedTape(const Placement& placement, std::ostream& err) {
+    const std::string path = PathIn(placement.DataDir, kDataFileName);
+    SavedTape saved;
+    saved.Tape = ViewOf(LoadedTape{}, path);
+    const auto fail = [&](const std::string& why) {
+        err << "tallimo: " << why << "; nothing printed\n";
+        saved.Status = kFailed;
+        return saved;
+    };
+    struct stat st {};
+    if (RealSysCalls().Stat(placement.DataDir.c_str(), &st) != 0) {
+        const int error = errno;
+        // The state folder of an installed calculator is made by its first save.
+        if (error == ENOENT && placement.Kind == PlacementKind::Installed) return saved;
+        return fail("the data folder " + placement.DataDir + " cannot be found (" +
+                    std::strerror(error) + ")");
+    }
+    if (!S_ISDIR(st.st_mode)) return fail(placement.DataDir + " is not a folder");
+
+    const TapeFileRead read = ReadTapeFile(path);
+    switch (read.Status) {
+        case FileStatus::Missing:
+            return saved;
+        case FileStatus::NotPlain:
+            return fail(path + " is not a plain file");
+        case FileStatus::Unreadable:
+            return fail(path + " cannot be read");
+        case FileStatus::Read:
+            break;
+    }
+    saved.Tape = ViewOf(read.Tape, path);
+    if (!read.Tape.Whole) {
+        err << "tallimo: " << path << " could not be read completely; printed the rows "
+            << "before the damage\n";
+        saved.Status = kPartly;
+    }
+    return saved;
+}
+
+int PrintTape(const Placement& placement, Mode mode, const WriteOutput& out, std::ostream& err) {
+    const SavedTape saved = ReadSavedTape(placement, err);
+    if (saved.Status == kFailed) return kFailed;
+    const std::string text = mode == Mode::Csv ? TapeCsv(saved.Tape) : TapeListing(saved.Tape);
+    if (WriteText(out, text, "the tape", err) != kDone) return kFailed;
+    return saved.Status;
 }
 
 int WriteOutputFile(const std::string& path, const std::string& bytes, std::ostream& err) {
@@ -181,7 +261,7 @@ int WriteOutputFile(const std::string& path, const std::string& bytes, std::ostr
             err << "tallimo: " << path << " is not a plain file; nothing written\n";
             return kFailed;
     }
-    if (ok) return 0;
+    if (ok) return kDone;
     err << "tallimo: cannot write " << path << "\n";
     return kFailed;
 }

@@ -1,5 +1,5 @@
-// The program's command line: which mode it runs in and with which data folder, and the modes
-// that print the saved tape.
+// The program's command line: which mode it runs in and with which data folder, its help and
+// version texts, and the modes that print the saved tape.
 #pragma once
 
 #include <iosfwd>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/fd_io.h"
 #include "app/placement.h"
 #include "listing/listing.h"
 
@@ -20,31 +21,54 @@ struct Options {
     std::string PdfPath;                 // --pdf FILE
     std::optional<std::string> DataDir;  // --data-dir DIR
     std::optional<Paper> Sheet;          // --paper a4|letter; else the locale's
-    std::vector<std::string> Rest;       // left for the window system (-platform ...)
     std::string Error;                   // what is wrong with the command line, if anything
 };
 
-// Reads the arguments after the program's name. --data-dir DIR (or --data-dir=DIR) may stand
-// before any mode; --eval takes every argument after it as a line. Two modes, a mode with a
-// missing or extra value, or an unknown "--" option set Error. --paper a4|letter (or
+// Exit statuses of every mode but --eval (which has its own, in eval_lines.h): the whole
+// tape read and printed, a damaged tape printed up to the damage, nothing read or written.
+inline constexpr int kDone = 0;
+inline constexpr int kPartly = 1;
+inline constexpr int kFailed = 2;
+
+// Reads the arguments after the program's name, before anything of the window exists.
+// --data-dir DIR (or --data-dir=DIR) may stand before any mode; --eval takes every argument
+// after it as a line. The window also takes the window system's own options (-platform NAME,
+// -display NAME, -style NAME, -reverse, ...), which it hands on. Two modes, a mode with a
+// missing or extra value, or any other argument set Error. --paper a4|letter (or
 // --paper=...) may stand anywhere before --eval.
 Options ParseOptions(const std::vector<std::string>& args);
 
-// The usage text, with the folders in use.
-void Usage(std::ostream& out, const Placement& placement);
+// The few lines of usage that follow a message about a wrong command line.
+std::string ShortUsage();
 
-// --print and --csv: the saved tape of the data folder in use, read and never written. A
-// data file that is missing gives the empty tape the calculator would start with; one that is
-// not a plain file, or does not read whole, is said on err. Returns 0, or 2 with a message
-// on err when the output cannot be written.
-int PrintTape(const Placement& placement, Mode mode, std::ostream& out, std::ostream& err);
+// The --help text, with the folders in use.
+std::string HelpText(const Placement& placement);
 
-// The saved tape as --print lays it out (and --pdf, on paper), printed today; the notes about
-// a file that could not be read are written to err.
-TapeView SavedListing(const Placement& placement, std::ostream& err);
+// The --version text: the version, the copyright and licence, and that there is no warranty.
+std::string VersionText();
+
+// Writes text to out; on a failure says so on err, with what was being written. Returns kDone
+// or kFailed.
+int WriteText(const WriteOutput& out, const std::string& text, const char* what, std::ostream& err);
+
+// The saved tape of the data folder in use, as far as it reads, and the status to end with:
+// kDone when the whole tape was read (a missing data file in an existing folder is the empty
+// tape of a first start), kPartly when a damaged file was read up to the damage, kFailed
+// when nothing could be read (no such folder, not a folder, not a plain file, unreadable).
+// For kPartly and kFailed a message goes to err.
+struct SavedTape {
+    int Status = kDone;
+    TapeView Tape;
+};
+SavedTape ReadSavedTape(const Placement& placement, std::ostream& err);
+
+// --print and --csv: the saved tape, read and never written. Returns the status of reading
+// it, or kFailed with a message on err when the output cannot be written; nothing is printed
+// when nothing could be read.
+int PrintTape(const Placement& placement, Mode mode, const WriteOutput& out, std::ostream& err);
 
 // Writes bytes to the file at path, replacing it atomically (through a link, the file it
-// leads to). Refuses what is not a plain file. Returns 0, or 2 with a message on err.
+// leads to). Refuses what is not a plain file. Returns kDone, or kFailed with a message on err.
 int WriteOutputFile(const std::string& path, const std::string& bytes, std::ostream& err);
 
 }  // namespace tallimo

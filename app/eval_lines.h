@@ -2,14 +2,13 @@
 // outside: each line typed key by key into the new row of an empty tape and committed.
 #pragma once
 
-#include <cstddef>
-#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/fd_io.h"
 #include "core/state.h"
 #include "platform/counting_ports.h"
 
@@ -24,29 +23,18 @@ class LineTyper {
     LineTyper& operator=(const LineTyper&) = delete;
 
     // The answer that committing line stores, or no value when the line is refused: a
-    // character that the window would not have taken as typed (a letter, "=", a "*" at the
-    // start, anything past the 20th cell) or a commit that fails. "," enters "." and "%"
-    // appends "/100", as on the keyboard. An empty line commits nothing and answers 0.
+    // character that the editor did not take as typed (a letter, "=", a "*" at the start,
+    // anything past the 20th cell) or a commit that fails. "," enters "." and "%" appends
+    // "/100", as on the keyboard. An empty line commits nothing and answers 0.
     std::optional<Amount> Type(std::string_view line);
 
   private:
-    // Types one character; false when the editor did not take it exactly as typed.
-    bool TypeChar(char ch);
-
     CountingPorts Sounds;
     Calc Typing;
 };
 
-// The answer of one line as its answer label would show it, without trailing blanks
-// ("28.50", "6", "-0.67"), or no value when the line is refused.
-std::optional<std::string> EvalTypedLine(std::string_view line);
-
-// Where the lines come from: fills buf with up to size bytes and returns how many, 0 at the
-// end of the input, or -1 when reading failed (errno says why).
-using ReadInput = std::function<std::ptrdiff_t(char* buf, std::size_t size)>;
-
-// Reads from an open file descriptor, retrying reads that a signal interrupted.
-ReadInput ReadFd(int fd);
+// How many processors this process may run on (its affinity mask), at least 1.
+int UsableProcessors();
 
 // Exit statuses of `tallimo --eval`.
 inline constexpr int kAllAnswered = 0;
@@ -54,11 +42,13 @@ inline constexpr int kLineRefused = 1;
 inline constexpr int kInOutFailed = 2;
 
 // `tallimo --eval [LINE...]`: evaluates each argument, or with none each line of the input (a
-// CR before the newline is dropped), and prints one line per input: the answer or "error".
-// Returns kAllAnswered, kLineRefused when some line printed "error", or kInOutFailed with a
-// message on err when the input could not be read or an answer could not be written; the
-// answers of the lines read before a failed read are still printed.
-int EvalCommand(const std::vector<std::string>& args, const ReadInput& in, std::ostream& out,
-                std::ostream& err);
+// CR before the newline is dropped), and prints one line per input: the answer as the answer
+// label shows it without its trailing blanks ("28.50", "6", "-0.67"), or "error". Whatever has
+// been read is answered before the next read waits for more. Lines are typed on up to
+// `workers` threads when there are many. Returns kAllAnswered, kLineRefused when some line
+// printed "error", or kInOutFailed with a message on err when the input could not be read or
+// an answer could not be written; the lines read before a failed read are still answered.
+int EvalCommand(const std::vector<std::string>& args, const ReadInput& in, const WriteOutput& out,
+                std::ostream& err, int workers = UsableProcessors());
 
 }  // namespace tallimo

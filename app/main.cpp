@@ -1,6 +1,8 @@
-// The program: the window, or one of the command-line modes, which run without a display.
-#include <QApplication>
-#include <QCoreApplication>
+// The program: one of the command-line modes, which need no display and load nothing of the
+// window, or the window itself, loaded from its module only when asked for.
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -8,27 +10,40 @@
 
 #include "app/command_line.h"
 #include "app/eval_lines.h"
+#include "app/fd_io.h"
 #include "app/placement.h"
-#include "listing/listing_pdf.h"
-#include "platform/fixed_face.h"
-#include "ui/window.h"
+#include "app/window_module.h"
 
 namespace {
 
-// The folder that holds the running program, links resolved, as the window system gives it.
+// The folder that holds the running program, links resolved, as the kernel names it.
 std::string ProgramFolder() {
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::string(".") : exe.parent_path().string();
 }
 
-// --pdf: the listing laid out by Qt's PDF engine, on the offscreen platform unless one is set.
-int WritePdf(int argc, char** argv, const tallimo::Placement& placement, const std::string& file) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    const std::string pdf =
-        tallimo::ListingPdf(tallimo::SavedListing(placement, std::cerr), "Tallimo tape");
-    return tallimo::WriteOutputFile(file, pdf, std::cerr);
+// The window and --pdf: the module beside the program (a build folder, a portable copy),
+// else in the library folder it is installed to.
+int RunWindowModule(int argc, char** argv, const tallimo::Options& options,
+                    const tallimo::Placement& placement) {
+    const std::string exe_dir = ProgramFolder();
+    for (const std::string& dir : {exe_dir, exe_dir + "/" TALLIMO_MODULE_DIR}) {
+        const std::string path = dir + "/" + kWindowModuleName;
+        if (::access(path.c_str(), F_OK) != 0) continue;
+        // Never closed: Qt leaves work for the end of the process.
+        void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        void* entry = module != nullptr ? ::dlsym(module, kWindowMainName) : nullptr;
+        if (entry == nullptr) {
+            std::cerr << "tallimo: cannot load the window from " << path << ": " << ::dlerror()
+                      << "\n";
+            return tallimo::kFailed;
+        }
+        return reinterpret_cast<WindowMain>(entry)(argc, argv, &options, &placement);
+    }
+    std::cerr << "tallimo: the window's module " << kWindowModuleName << " is neither beside "
+              << "the program nor in " << exe_dir << "/" TALLIMO_MODULE_DIR "\n";
+    return tallimo::kFailed;
 }
 
 }  // namespace
@@ -37,44 +52,30 @@ int main(int argc, char** argv) {
     using tallimo::Mode;
     const tallimo::Options options = tallimo::ParseOptions({argv + 1, argv + argc});
     if (!options.Error.empty()) {
-        std::cerr << "tallimo: " << options.Error << " (see tallimo --help)\n";
-        return tallimo::kInOutFailed;
+        std::cerr << "tallimo: " << options.Error << "\n" << tallimo::ShortUsage();
+        return tallimo::kFailed;
     }
-    // Only the modes that touch the tape or the voice look for their folders.
-    const bool needs_folders = options.Run != Mode::Version && options.Run != Mode::Eval;
-    const tallimo::Placement placement =
-        needs_folders ? tallimo::ResolvePlacement(
-                            tallimo::ProcessPlacementInputs(ProgramFolder(), options.DataDir))
-                      : tallimo::Placement{};
+    const tallimo::WriteOutput out = tallimo::WriteFd(STDOUT_FILENO);
+    // --eval and --version look for no folders.
     switch (options.Run) {
-        case Mode::Help:
-            tallimo::Usage(std::cout, placement);
-            return 0;
         case Mode::Version:
-            std::cout << "tallimo " TALLIMO_VERSION "\n";
-            return 0;
+            return tallimo::WriteText(out, tallimo::VersionText(), "the version", std::cerr);
         case Mode::Eval:
-            return tallimo::EvalCommand(options.Lines, tallimo::ReadFd(0), std::cout, std::cerr);
-        case Mode::Print:
-        case Mode::Csv:
-            return tallimo::PrintTape(placement, options.Run, std::cout, std::cerr);
-        case Mode::Pdf:
-            return WritePdf(argc, argv, placement, options.PdfPath);
-        case Mode::Window:
+            return tallimo::EvalCommand(options.Lines, tallimo::ReadFd(STDIN_FILENO), out,
+                                        std::cerr);
+        default:
             break;
     }
-    // Fontconfig starts up while the application connects to the window system.
-    tallimo::PrepareFixedFace();
-    QApplication app(argc, argv);
-    // The window system has taken its own options; anything left is not the calculator's.
-    const QStringList left = QCoreApplication::arguments().mid(1);
-    for (const std::string& arg : options.Rest) {
-        if (!left.contains(QString::fromStdString(arg))) continue;
-        std::cerr << "tallimo: unknown argument " << arg << " (see tallimo --help)\n";
-        return tallimo::kInOutFailed;
+    const tallimo::Placement placement = tallimo::ResolvePlacement(
+        tallimo::ProcessPlacementInputs(ProgramFolder(), options.DataDir));
+    switch (options.Run) {
+        case Mode::Help:
+            return tallimo::WriteText(out, tallimo::HelpText(placement), "the help text",
+                                      std::cerr);
+        case Mode::Print:
+        case Mode::Csv:
+            return tallimo::PrintTape(placement, options.Run, out, std::cerr);
+        default:
+            return RunWindowModule(argc, argv, options, placement);
     }
-    tallimo::TallimoWindow window(QString::fromStdString(placement.DataDir),
-                                  QString::fromStdString(placement.WavDir));
-    window.show();
-    return app.exec();
 }

@@ -62,12 +62,12 @@ void Dispatch(Calc& c, const Binding (&table)[N], int input, int arg) {
 
 // "+", "*" and "/" on an empty line below row 0 continue from the answer above; "-" never
 // does, since a leading minus is the sign of a new number.
-void Operator(Calc& c, int code) {
+bool Operator(Calc& c, int code) {
     if (code != '-' && c.CurRow > 0 && c.EqaLen == 0) {
         ContinueAns(c, code);
-    } else {
-        PutOp(c, code);
+        return false;  // the line holds the answer above, not the operator alone
     }
+    return PutOp(c, code);
 }
 
 // Saving is refused audibly in subtotal mode (also under a read-back of the subtotal run), and
@@ -144,9 +144,16 @@ void Toggle(Calc& c, int) { ToggleTotal(c); }
 
 void Tax(Calc& c, int) { AddTax(c); }
 
-void Key(Calc& c, int code) { PutKey(c, code); }
+bool Key(Calc& c, int code) { return PutKey(c, code); }
 
-void Point(Calc& c, int) { PutKey(c, '.'); }
+bool Point(Calc& c, int) { return PutKey(c, '.'); }
+
+bool Percent(Calc& c, int) { return PutPercent(c); }
+
+// Buttons bind the same operations as the keys; a click reports nothing.
+void KeyButton(Calc& c, int code) { PutKey(c, code); }
+
+void OpButton(Calc& c, int code) { Operator(c, code); }
 
 const Binding kKeyDowns[] = {
     {vk::Left, Guard::BothOff, [](Calc& c, int) { CursorLeft(c); }},
@@ -161,29 +168,26 @@ const Binding kKeyDowns[] = {
     {vk::Delete, Guard::BothOff, [](Calc& c, int) { DeleteKey(c); }},
 };
 
-// Letters appear here in upper case only; KeyPress folds lower case onto them.
+// The characters that enter the line, all under the guard BothOff. Each entry says whether the
+// character went into the line as typed: added at its end, written out as its text.
+using Entry = bool (*)(Calc&, int);
+
+struct EntryBinding {
+    int Input;
+    Entry Run;
+};
+
+const EntryBinding kEntries[] = {
+    {'0', Key},      {'1', Key},      {'2', Key},      {'3', Key},      {'4', Key},
+    {'5', Key},      {'6', Key},      {'7', Key},      {'8', Key},      {'9', Key},
+    {'.', Point},    {',', Point},    {' ', Key},      {'(', Key},      {')', Key},
+    {'+', Operator}, {'-', Operator}, {'*', Operator}, {'/', Operator}, {'%', Percent},
+};
+
+// Every other character. Letters appear here in upper case only; KeyPress folds lower case
+// onto them.
 const Binding kChars[] = {
-    {'0', Guard::BothOff, Key},
-    {'1', Guard::BothOff, Key},
-    {'2', Guard::BothOff, Key},
-    {'3', Guard::BothOff, Key},
-    {'4', Guard::BothOff, Key},
-    {'5', Guard::BothOff, Key},
-    {'6', Guard::BothOff, Key},
-    {'7', Guard::BothOff, Key},
-    {'8', Guard::BothOff, Key},
-    {'9', Guard::BothOff, Key},
-    {'.', Guard::BothOff, Point},
-    {',', Guard::BothOff, Point},
-    {' ', Guard::BothOff, Key},
-    {'(', Guard::BothOff, Key},
-    {')', Guard::BothOff, Key},
-    {'+', Guard::BothOff, Operator},
-    {'-', Guard::BothOff, Operator},
-    {'*', Guard::BothOff, Operator},
-    {'/', Guard::BothOff, Operator},
     {'\b', Guard::BothOff, [](Calc& c, int) { BackSpace(c); }},
-    {'%', Guard::BothOff, [](Calc& c, int) { PutPercent(c); }},
     {'\r', Guard::None, Down},
     {'=', Guard::None, Down},
     {'F', Guard::None, Save},
@@ -194,13 +198,33 @@ const Binding kChars[] = {
     {'Z', Guard::BothOff, Tax},
 };
 
+// A typed character's binding, looked up by code: command-line evaluation types millions.
+struct CharBinding {
+    Entry Enter = nullptr;         // for a character that enters the line
+    const Binding* Run = nullptr;  // for any other bound character
+};
+
+const CharBinding& BindingOf(int ch) {
+    static const auto by_code = [] {
+        std::array<CharBinding, 128> index{};
+        for (const EntryBinding& b : kEntries)
+            index.at(static_cast<std::size_t>(b.Input)).Enter = b.Run;
+        for (const Binding& b : kChars) index.at(static_cast<std::size_t>(b.Input)).Run = &b;
+        return index;
+    }();
+    static constexpr CharBinding kNone{};
+    if (ch >= 'a' && ch <= 'z') ch -= 'a' - 'A';
+    if (ch < 0 || ch >= static_cast<int>(by_code.size())) return kNone;
+    return by_code[static_cast<std::size_t>(ch)];
+}
+
 // Buttons carry their enum value as the input; Num and Op pass their member index on.
 constexpr int In(Button b) { return static_cast<int>(b); }
 
 const Binding kButtons[] = {
     {In(Button::Ac), Guard::None, Clear},
-    {In(Button::Num), Guard::BothOff, Key},
-    {In(Button::Op), Guard::BothOff, Operator},
+    {In(Button::Num), Guard::BothOff, KeyButton},
+    {In(Button::Op), Guard::BothOff, OpButton},
     {In(Button::Ins), Guard::BothOff, [](Calc& c, int) { InsertKey(c); }},
     {In(Button::Del), Guard::BothOff, [](Calc& c, int) { DeleteKey(c); }},
     {In(Button::Home), Guard::BothOff, HomeButton},
@@ -237,16 +261,17 @@ void StartUp(Calc& c, const std::string& data_dir, const std::string& wav_dir) {
 void KeyDown(Calc& c, int code) { Dispatch(c, kKeyDowns, code, code); }
 
 void KeyPress(Calc& c, int ch) {
-    if (ch >= 'a' && ch <= 'z') ch -= 'a' - 'A';
-    // Characters are looked up by code: command-line evaluation types millions of them.
-    static const auto by_code = [] {
-        std::array<const Binding*, 128> index{};
-        for (const Binding& b : kChars) index.at(static_cast<std::size_t>(b.Input)) = &b;
-        return index;
-    }();
-    if (ch < 0 || ch >= static_cast<int>(by_code.size())) return;
-    const Binding* b = by_code[static_cast<std::size_t>(ch)];
-    if (b != nullptr && Holds(c, b->When)) b->Run(c, ch);
+    const CharBinding& b = BindingOf(ch);
+    if (b.Enter != nullptr) {
+        if (Holds(c, Guard::BothOff)) b.Enter(c, ch);
+    } else if (b.Run != nullptr && Holds(c, b.Run->When)) {
+        b.Run->Run(c, ch);
+    }
+}
+
+bool TypeIntoLine(Calc& c, int ch) {
+    const CharBinding& b = BindingOf(ch);
+    return b.Enter != nullptr && Holds(c, Guard::BothOff) && b.Enter(c, ch);
 }
 
 void Click(Calc& c, Button b, int index) {

@@ -31,6 +31,13 @@ void KeyDown(Calc& c, int code);
 // Character dispatch; letters act in either case.
 void KeyPress(Calc& c, int ch);
 
+// Types ch when it is a character that enters the line (a digit, ".", ",", blank, "(", ")",
+// an operator or "%"), through the same binding as KeyPress; any other character is not run.
+// True when it went into the line as typed: added at the end, "," as "." and "%" as "/100".
+// False when it was refused (error sample), written over a character (the cursor on it, or
+// the 20th cell of a full line), continued from the answer above, or is no such character.
+bool TypeIntoLine(Calc& c, int ch);
+
 // A button click, after the window has moved the focus to the focus holder; index is the
 // member's character code for Num and Op (a code no member has does nothing), ignored otherwise.
 void Click(Calc& c, Button b, int index = 0);

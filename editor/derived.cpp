@@ -55,15 +55,16 @@ void ContinueAns(Calc& c, int code) {
 }
 
 // "%" is no operator of the evaluator: 200*5% is written out as 200*5/100.
-void PutPercent(Calc& c) {
+bool PutPercent(Calc& c) {
     constexpr std::string_view kPercent = "/100";
     if (c.EqaLen == 0 || c.CurPos != c.EqaLen || c.EqaLen + kPercent.size() > kLineCells) {
         ErrSound(c);
-        return;
+        return false;
     }
     // Filling the line to 20 here is no overflow warning: the cursor simply rests on cell 19.
     AppendAtEnd(c, kPercent);
     ShowEqa(c);
+    return true;
 }
 
 void RecallEqa(Calc& c, int slot) {

@@ -10,8 +10,8 @@ namespace tallimo {
 void ContinueAns(Calc& c, int code);
 
 // Appends "/100" at the end of the line; refused on an empty line, with the cursor not after
-// the end, or on a line of 17 characters or more.
-void PutPercent(Calc& c);
+// the end, or on a line of 17 characters or more. True when it was appended.
+bool PutPercent(Calc& c);
 
 // Appends the stored equation of the row in slot 0..6; nothing for an empty slot or row,
 // refused when the line would exceed 20 characters, a beep when it reaches exactly 20.

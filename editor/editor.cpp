@@ -30,10 +30,11 @@ void LoadLine(Calc& c, std::string_view text) {
     c.CurPos = std::min<std::int16_t>(c.EqaLen, kLastCell);
 }
 
-void PutChar(Calc& c, char ch) {
+bool PutChar(Calc& c, char ch) {
     assert(c.CurPos <= c.EqaLen && c.CurPos <= kLastCell);
     // The text follows the cells one character at a time; an empty line may hold the marker.
-    if (c.CurPos == c.EqaLen) {
+    const bool at_end = c.CurPos == c.EqaLen;
+    if (at_end) {
         if (c.EqaLen == 0) c.CurEqa.clear();
         ++c.EqaLen;
         c.CurEqa.push_back(ch);
@@ -48,6 +49,7 @@ void PutChar(Calc& c, char ch) {
     } else {
         Beep(c);
     }
+    return at_end;
 }
 
 void ShowEqa(Calc& c) {
@@ -65,24 +67,26 @@ void ShowEqa(Calc& c) {
     }
 }
 
-void PutKey(Calc& c, int code) {
+bool PutKey(Calc& c, int code) {
     assert((code >= '0' && code <= '9') || code == '.' || code == ' ' || code == '(' ||
            code == ')');
-    PutChar(c, static_cast<char>(code));
+    const bool added = PutChar(c, static_cast<char>(code));
     ShowEqa(c);
+    return added;
 }
 
-void PutOp(Calc& c, int code) {
+bool PutOp(Calc& c, int code) {
     const char op = static_cast<char>(code);
     assert(IsOperator(op));
     // "+" and "-" may stand anywhere ("-" is also a sign); "*" and "/" need something before
     // them that is not itself an operator. Only the one cell before the cursor is looked at.
     if ((op == '*' || op == '/') && (c.CurPos == 0 || IsOperator(c.EqaChr[c.CurPos - 1]))) {
         ErrSound(c);
-        return;
+        return false;
     }
-    PutChar(c, op);
+    const bool added = PutChar(c, op);
     ShowEqa(c);
+    return added;
 }
 
 // The ring of cursor positions is 0..EqaLen for a short line and 0..19 for a full one.

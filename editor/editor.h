@@ -16,17 +16,21 @@ void LoadLine(Calc& c, std::string_view text);
 
 // Writes ch at the cursor (extending the line when the cursor is after the end) and moves
 // the cursor on; at the 20th cell the cursor stays and the beep sounds. Does not redraw.
-void PutChar(Calc& c, char ch);
+// True when ch was added at the end of the line, false when it took the place of a
+// character (under the cursor, or in the 20th cell of a full line).
+bool PutChar(Calc& c, char ch);
 
 // Draws the line with its cursor mark in the current row's equation label.
 void ShowEqa(Calc& c);
 
 // Enters a digit, ".", blank, "(" or ")" (codes 48-57, 46, 32, 40, 41). Always accepted.
-void PutKey(Calc& c, int code);
+// True, as PutChar, when the character was added at the end of the line.
+bool PutKey(Calc& c, int code);
 
 // Enters "+" or "-" always; "*" or "/" unless the cursor is at the start of the line or just
-// after an operator, which plays the error sample and changes nothing.
-void PutOp(Calc& c, int code);
+// after an operator, which plays the error sample and changes nothing. True when the operator
+// was added at the end of the line; false when refused or written over a character.
+bool PutOp(Calc& c, int code);
 
 // Move the cursor one position along the ring of positions and redraw; nothing on an empty line.
 void CursorRight(Calc& c);

@@ -90,8 +90,9 @@ bool IsNumberText(const std::string& text) {
 }
 
 // A field quoted when it holds a comma, a quote or a line end; quotes inside are doubled.
-std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+// Every equation is quoted, so that a spreadsheet told to keep quoted fields as text shows
+// " 7" and "1/2" as written instead of a number and a date; a quote inside is doubled.
+std::string CsvText(const std::string& text) {
     std::string quoted = "\"";
     for (char ch : text) {
         if (ch == '"') quoted += '"';
@@ -193,7 +194,7 @@ std::string TapeCsv(const TapeView& tape) {
     int number = 0;
     for (const TapeView::Row& row : tape.Rows) {
         running = running + row.Ans;
-        out += std::to_string(++number) + "," + CsvField(row.Eqa) + "," + TwoDecimals(row.Ans) +
+        out += std::to_string(++number) + "," + CsvText(row.Eqa) + "," + TwoDecimals(row.Ans) +
                "," + TwoDecimals(running) + "\r\n";
     }
     return out;

@@ -55,8 +55,9 @@ std::vector<ListingPage> ListingPages(const TapeView& tape, int lines_per_page);
 // in "\n".
 std::string TapeListing(const TapeView& tape);
 
-// RFC 4180: a header, then row (from 1), equation, answer and running total, the amounts with
-// two decimals and "." as the point, no grouping; lines end in CR LF.
+// RFC 4180: a header, then row (from 1), equation, answer and running total; every equation
+// quoted, the amounts plain numbers with two decimals and "." as the point, no grouping;
+// lines end in CR LF.
 std::string TapeCsv(const TapeView& tape);
 
 // An amount with exactly two decimals: "12.50", "-3.00", "0.00".

@@ -23,7 +23,7 @@ for arg in "$@"; do
         --tests) pkgs+=(desktop-file-utils appstream xvfb xdotool poppler-utils fusefat dosfstools
                         qt6ct qt6-gtk-platformtheme gnome-themes-extra) ;;
         --package) pkgs+=(dpkg-dev lintian debootstrap) ;;
-        --bench) pkgs+=(pulseaudio pulseaudio-utils libasound2-plugins) ;;
+        --bench) pkgs+=(pulseaudio pulseaudio-utils libasound2-plugins bc) ;;
         --a11y) pkgs+=(orca at-spi2-core openbox dbus xvfb xdotool) ;;
     esac
 done

@@ -22,11 +22,11 @@ bool DesktopPrintDialog(QWidget* parent, QPrinter& printer) {
     return dialog.exec() == QDialog::Accepted;
 }
 
-Printed PrintTape(QWidget* parent, const State& s, const PrintQuestion& ask) {
+Printed PrintTape(QWidget* parent, const State& s, Paper paper, const PrintQuestion& ask) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName("Tallimo tape");
     printer.setCreator("Tallimo");
-    printer.setPageSize(QPageSize(static_cast<QPageSize::PageSizeId>(PageSizeId(LocalePaper()))));
+    printer.setPageSize(QPageSize(static_cast<QPageSize::PageSizeId>(PageSizeId(paper))));
     printer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
     if (!ask(parent, printer)) return Printed::Cancelled;
     return PaintListing(printer, ViewOfTape(s, ListingDate())) ? Printed::Done : Printed::Failed;

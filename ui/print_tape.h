@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "core/state.h"
+#include "listing/listing.h"
 
 class QPrinter;
 class QWidget;
@@ -20,8 +21,8 @@ bool DesktopPrintDialog(QWidget* parent, QPrinter& printer);
 enum class Printed { Done, Cancelled, Failed };
 
 // Ctrl+P: the stored rows of the tape (not a line still being typed) in the layout of --pdf,
-// on the locale's paper unless the dialog changes it, printed today. Failed when the printer
-// (or the file printed to) refused the pages.
-Printed PrintTape(QWidget* parent, const State& s, const PrintQuestion& ask);
+// on paper unless the dialog changes it, printed today. Failed when the printer (or the file
+// printed to) refused the pages.
+Printed PrintTape(QWidget* parent, const State& s, Paper paper, const PrintQuestion& ask);
 
 }  // namespace tallimo

@@ -497,7 +497,8 @@ bool TallimoWindow::OnDesktopKey(const QKeyEvent* e) {
             break;
         case Qt::Key_P:
             // A printer that refuses the pages is refused like any input: the error sample.
-            if (calc_.Reading == kOff && PrintTape(this, calc_, print_question_) == Printed::Failed)
+            if (calc_.Reading == kOff &&
+                PrintTape(this, calc_, paper_, print_question_) == Printed::Failed)
                 ErrSound(calc_);
             break;
         case Qt::Key_Q:

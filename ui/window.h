@@ -42,6 +42,8 @@ class TallimoWindow : public QWidget {
     const Inputs& Input() const { return inputs_; }
     // What Ctrl+P asks before printing (the desktop's print dialog unless a test says).
     void SetPrintQuestion(PrintQuestion ask) { print_question_ = std::move(ask); }
+    // The paper Ctrl+P offers first (--paper); the locale's unless set.
+    void SetPaper(Paper paper) { paper_ = paper; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -108,6 +110,7 @@ class TallimoWindow : public QWidget {
     bool close_after_reading_ = false;  // closed during a read-back: ask once it has ended
     bool session_ending_ = false;       // the desktop session ends: close without asking
     PrintQuestion print_question_ = DesktopPrintDialog;
+    Paper paper_ = LocalePaper();
     KeyReference* keys_ = nullptr;
 
     // The sixteen labels by the names of their captions, what each shows, and its name.

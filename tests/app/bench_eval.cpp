@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "app/eval_lines.h"
 
@@ -31,12 +32,16 @@ int main() {
         at += n;
         return static_cast<std::ptrdiff_t>(n);
     };
-    std::ostringstream out;
+    std::size_t printed = 0;
+    auto out = [&](std::string_view text) {
+        printed += text.size();
+        return 0;
+    };
     std::ostringstream err;
     auto start = std::chrono::steady_clock::now();
     tallimo::EvalCommand({}, in, out, err);
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     std::printf("%d lines in %.3f s: %.0f lines per second (%zu bytes printed)\n", kLines,
-                took.count(), kLines / took.count(), out.str().size());
+                took.count(), kLines / took.count(), printed);
     return 0;
 }

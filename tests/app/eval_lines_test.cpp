@@ -3,6 +3,7 @@
 #include "app/eval_lines.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -34,34 +34,32 @@ ReadInput FromText(std::string text, std::size_t piece = 1 << 16, int fail_errno
     };
 }
 
-// A stream that takes `room` bytes and then fails every write, as a full disk does.
-class FullBuf : public std::streambuf {
-  public:
-    explicit FullBuf(std::size_t room) : Room(room) {}
+// Printed text collected in a string, or, with a room, as a full disk takes it: `room` bytes,
+// then every write fails with ENOSPC.
+struct Sink {
     std::string Taken;
-
-  protected:
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        const auto take = std::min<std::size_t>(static_cast<std::size_t>(n), Room);
-        Taken.append(s, take);
-        Room -= take;
-        if (take < static_cast<std::size_t>(n)) errno = ENOSPC;
-        return static_cast<std::streamsize>(take);
+    std::size_t Room = std::string::npos;
+    WriteOutput Output() {
+        return [this](std::string_view text) {
+            const std::size_t take = std::min(text.size(), Room - Taken.size());
+            Taken.append(text.substr(0, take));
+            return take < text.size() ? ENOSPC : 0;
+        };
     }
-    int_type overflow(int_type ch) override {
-        if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
-        char c = traits_type::to_char_type(ch);
-        return xsputn(&c, 1) == 1 ? ch : traits_type::eof();
-    }
-
-  private:
-    std::size_t Room;
 };
 
-TEST(EvalTypedLine, AnswersAsTheAnswerLabelWithoutTrailingBlanks) {
+// What the command prints for one argument.
+std::string Answered(const std::string& line) {
+    Sink out;
+    std::ostringstream err;
+    EvalCommand({line}, FromText(""), out.Output(), err);
+    return out.Taken;
+}
+
+TEST(EvalCommand, AnswersAsTheAnswerLabelWithoutTrailingBlanks) {
     struct {
         std::string Line;
-        std::optional<std::string> Want;
+        std::optional<std::string> Want;  // no value: "error"
     } cases[] = {
         {"12-(1+2*3)/2+4(5)", "28.50"},
         {"2(3)", "6"},
@@ -121,7 +119,7 @@ TEST(EvalTypedLine, AnswersAsTheAnswerLabelWithoutTrailingBlanks) {
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.Line);
-        EXPECT_EQ(EvalTypedLine(tc.Line), tc.Want);
+        EXPECT_EQ(Answered(tc.Line), tc.Want.value_or("error") + "\n");
     }
 }
 
@@ -168,10 +166,10 @@ TEST(EvalCommand, EvaluatesEachArgumentAndIgnoresInput) {
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.Out);
-        std::ostringstream out;
+        Sink out;
         std::ostringstream err;
-        EXPECT_EQ(EvalCommand(tc.Args, FromText("7\n"), out, err), tc.Status);
-        EXPECT_EQ(out.str(), tc.Out);
+        EXPECT_EQ(EvalCommand(tc.Args, FromText("7\n"), out.Output(), err), tc.Status);
+        EXPECT_EQ(out.Taken, tc.Out);
         EXPECT_EQ(err.str(), "");
     }
 }
@@ -196,39 +194,48 @@ TEST(EvalCommand, WithoutArgumentsReadsEachInputLine) {
         SCOPED_TRACE(tc.In.substr(0, 40));
         for (std::size_t piece : {std::size_t{1} << 16, std::size_t{3}}) {
             SCOPED_TRACE(piece);
-            std::ostringstream out;
+            Sink out;
             std::ostringstream err;
-            EXPECT_EQ(EvalCommand({}, FromText(tc.In, piece), out, err), tc.Status);
-            EXPECT_EQ(out.str(), tc.Out);
+            EXPECT_EQ(EvalCommand({}, FromText(tc.In, piece), out.Output(), err), tc.Status);
+            EXPECT_EQ(out.Taken, tc.Out);
         }
     }
 }
 
-// Lines cross the boundaries of the blocks the input is read in; every one must come out
-// whole and in order.
+// Lines cross the boundaries of the reads, and many lines are shared out among workers; every
+// one must come out whole and in order, however many workers type them.
 TEST(EvalCommand, ManyInputLinesComeOutInOrder) {
     std::string input;
     std::string want;
-    for (int n = 0; n < 30000; ++n) {
+    // Enough lines for several blocks of two workers, so that reading, typing and writing
+    // overlap.
+    for (int n = 0; n < 150000; ++n) {
         std::string line = std::to_string(n) + "+" + std::string(n % 9, ' ') + "1";
+        if (n % 1000 == 7) line += "x";  // refused lines among them
         input += line + (n % 3 == 0 ? "\r\n" : "\n");
-        want += std::to_string(n + 1) + "\n";
+        want += (n % 1000 == 7 ? std::string("error") : std::to_string(n + 1)) + "\n";
     }
-    std::ostringstream out;
-    std::ostringstream err;
-    EXPECT_EQ(EvalCommand({}, FromText(input, 4093), out, err), kAllAnswered);
-    EXPECT_EQ(out.str(), want);
+    for (int workers : {1, 2, 5}) {
+        for (std::size_t piece : {std::size_t{4093}, std::size_t{1} << 16, std::size_t{1} << 24}) {
+            SCOPED_TRACE(testing::Message() << workers << " workers, reads of " << piece);
+            Sink out;
+            std::ostringstream err;
+            EXPECT_EQ(EvalCommand({}, FromText(input, piece), out.Output(), err, workers),
+                      kLineRefused);
+            EXPECT_EQ(out.Taken, want);
+        }
+    }
 }
 
 // Somebody typing, or a script that waits for each answer before it writes the next line: the
 // answers to what has been read go out before the program waits for more.
 TEST(EvalCommand, AnswersWhatWasReadBeforeWaitingForMore) {
     const std::vector<std::string> lines = {"1+2\n", "2*3\n", "7/2\n"};
-    std::ostringstream out;
+    Sink out;
     std::vector<std::string> seen_before_read;
     std::size_t next = 0;
     auto in = [&](char* buf, std::size_t size) -> std::ptrdiff_t {
-        seen_before_read.push_back(out.str());
+        seen_before_read.push_back(out.Taken);
         if (next == lines.size()) return 0;
         const std::string& line = lines[next++];
         EXPECT_LE(line.size(), size);
@@ -236,7 +243,7 @@ TEST(EvalCommand, AnswersWhatWasReadBeforeWaitingForMore) {
         return static_cast<std::ptrdiff_t>(line.size());
     };
     std::ostringstream err;
-    EXPECT_EQ(EvalCommand({}, in, out, err), kAllAnswered);
+    EXPECT_EQ(EvalCommand({}, in, out.Output(), err), kAllAnswered);
     EXPECT_EQ(seen_before_read, (std::vector<std::string>{"", "3\n", "3\n6\n", "3\n6\n3.50\n"}));
 }
 
@@ -254,10 +261,11 @@ TEST(EvalCommand, AFailedReadEndsWithAMessageAndItsOwnStatus) {
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.In);
-        std::ostringstream out;
+        Sink out;
         std::ostringstream err;
-        EXPECT_EQ(EvalCommand({}, FromText(tc.In, 1 << 16, EISDIR), out, err), kInOutFailed);
-        EXPECT_EQ(out.str(), tc.Out);
+        EXPECT_EQ(EvalCommand({}, FromText(tc.In, 1 << 16, EISDIR), out.Output(), err),
+                  kInOutFailed);
+        EXPECT_EQ(out.Taken, tc.Out);
         EXPECT_NE(err.str().find("cannot read"), std::string::npos) << err.str();
         EXPECT_NE(err.str().find(std::strerror(EISDIR)), std::string::npos) << err.str();
     }
@@ -286,14 +294,33 @@ TEST(EvalCommand, AFailedWriteEndsWithAMessageAndItsOwnStatus) {
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.Name);
-        FullBuf full(tc.Room);
-        std::ostream out(&full);
+        Sink full;
+        full.Room = tc.Room;
         std::ostringstream err;
-        EXPECT_EQ(EvalCommand(tc.Args, FromText(tc.In), out, err), kInOutFailed);
-        EXPECT_LE(full.Taken.size(), tc.Room);
+        EXPECT_EQ(EvalCommand(tc.Args, FromText(tc.In), full.Output(), err), kInOutFailed);
+        EXPECT_EQ(full.Taken.size(), tc.Room);
         EXPECT_NE(err.str().find("cannot write"), std::string::npos) << err.str();
         EXPECT_NE(err.str().find(std::strerror(ENOSPC)), std::string::npos) << err.str();
     }
+}
+
+// The workers are sized from the processors this process may run on, which taskset or a
+// container may narrow: the machine's count would put many workers on one processor.
+TEST(UsableProcessors, FollowsTheAffinityMask) {
+    cpu_set_t before;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
+    EXPECT_EQ(UsableProcessors(), CPU_COUNT(&before));
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &before)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
+    ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+    EXPECT_EQ(UsableProcessors(), 1);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof before, &before), 0);
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
-// The exit status of the built program's command-line evaluation, with its standard streams
-// on plain files, a full device and a folder.
+// The built program's command line without a display: every mode, its exit status and its
+// message, with the standard streams on plain files, a full device, a folder and a FIFO; and
+// that no mode but the window and --pdf maps a library of Qt.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,74 +13,341 @@
 #include <vector>
 
 #include "tests/app/run_program.h"
+#include "tests/support/scratch_folder.h"
 
 namespace tallimo {
 namespace {
 
-class EvalExitStatus : public ::testing::Test {
+// The tape of the rows 1+2 and 10/4 at 5 %, and the same file cut off in its third row.
+constexpr const char* kExample = "5\r\n 1 \r\n1+2\r\n 3 \r\n10/4\r\n 2.5 \r\n 5.5 \r\n";
+constexpr const char* kDamaged = "12.5\r\n 2 \r\n1+2\r\n 3 \r\n4*x\r\n 4 \r\n";
+
+class CommandLine : public ::testing::Test {
   protected:
     void SetUp() override {
-        Dir = fs::path(::testing::TempDir()) / "tallimo_exit_status";
-        fs::remove_all(Dir);
-        fs::create_directories(Dir / "a folder");
-        std::ofstream(Dir / "lines.txt") << "1+1\n200*5%\n";
+        // No display of any kind: the command line must never need one.
+        for (const char* name :
+             {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TALLIMO_DATA_DIR"}) {
+            ::unsetenv(name);
+        }
+        for (const char* folder :
+             {"good", "damaged", "empty", "fifo-file", "folder-file", "out", "a folder"}) {
+            fs::create_directories(Dir() / folder);
+        }
+        std::ofstream(Dir() / "good" / "tallimo10.txt", std::ios::binary) << kExample;
+        std::ofstream(Dir() / "damaged" / "tallimo10.txt", std::ios::binary) << kDamaged;
+        ASSERT_EQ(::mkfifo((Dir() / "fifo-file" / "tallimo10.txt").c_str(), 0644), 0);
+        fs::create_directories(Dir() / "folder-file" / "tallimo10.txt");
+        std::ofstream(Dir() / "plain") << "not a folder\n";
+        ASSERT_EQ(::mkfifo((Dir() / "fifo").c_str(), 0644), 0);
+        std::ofstream(Dir() / "lines.txt") << "1+1\n200*5%\n";
     }
-    void TearDown() override { fs::remove_all(Dir); }
-    fs::path Dir;
+    fs::path Dir() const { return Folder.Path(); }
+
+    // Replaces "<dir>" in an argument by the test's folder.
+    std::string Expand(std::string arg) const {
+        for (std::size_t at; (at = arg.find("<dir>")) != std::string::npos;) {
+            arg.replace(at, 5, Dir().string());
+        }
+        return arg;
+    }
+
+  private:
+    ScratchFolder Folder{"command-line"};
 };
 
-TEST_F(EvalExitStatus, TellsAnsweredRefusedAndFailedApart) {
-    const std::string lines = (Dir / "lines.txt").string();
-    const std::string folder = (Dir / "a folder").string();
+TEST_F(CommandLine, EveryModeEndsWithItsStatusAndMessage) {
+    const std::string usage = "Usage: tallimo [--data-dir DIR]";
     struct {
         const char* Name;
         std::vector<std::string> Args;
-        std::string In;
-        std::string Out;  // empty: a file of the test
+        std::string In;   // standard input ("<dir>" expanded)
+        std::string Out;  // standard output: empty for a file of the test, else a path
         int Status;
-        std::string WantOut;  // checked when the answers went to a file of the test
-        std::string WantErr;  // a part of the message; empty: no message at all
+        std::string WantOut;  // a part of standard output; checked when it went to the test
+        std::string WantErr;  // a part of standard error; empty: no message of the program
     } cases[] = {
-        {"every argument answered", {"--eval", "1+2", "5%"}, "/dev/null", "", 0, "3\n0.05\n", ""},
-        {"a refused argument", {"--eval", "1+2", "2*"}, "/dev/null", "", 1, "3\nerror\n", ""},
-        {"input lines answered", {"--eval"}, lines, "", 0, "2\n10\n", ""},
-        {"answers to a full device",
+        {"-h", {"-h"}, "/dev/null", "", 0, "Usage: tallimo", ""},
+        {"--help", {"--help"}, "/dev/null", "", 0, "--eval [LINE...]", ""},
+        {"-V", {"-V"}, "/dev/null", "", 0, "tallimo 1.", ""},
+        {"--version with the licence", {"--version"}, "/dev/null", "", 0, "License MIT", ""},
+        {"--version without warranty", {"--version"}, "/dev/null", "", 0, "NO WARRANTY", ""},
+        {"--help to a full device",
+         {"--help"},
+         "/dev/null",
+         "/dev/full",
+         2,
+         "",
+         "cannot write the help text: No space left on device"},
+        {"-V to a full device",
+         {"-V"},
+         "/dev/null",
+         "/dev/full",
+         2,
+         "",
+         "cannot write the version: No space left on device"},
+        {"an unknown option", {"--bogus"}, "/dev/null", "", 2, "", "unknown option --bogus"},
+        {"an unknown option gives the usage", {"-x"}, "/dev/null", "", 2, "", usage},
+        {"a stray argument", {"stray"}, "/dev/null", "", 2, "", "unexpected argument stray"},
+        {"two modes", {"--print", "--csv"}, "/dev/null", "", 2, "", "only one of"},
+        {"--pdf without a file", {"--pdf"}, "/dev/null", "", 2, "", "--pdf needs a file"},
+        {"--data-dir without a folder", {"--data-dir"}, "/dev/null", "", 2, "", "needs a folder"},
+        {"--paper of an unknown size",
+         {"--paper", "b5", "--pdf", "x.pdf"},
+         "/dev/null",
+         "",
+         2,
+         "",
+         "--paper takes a4 or letter"},
+        {"--paper without a size", {"--paper"}, "/dev/null", "", 2, "", "--paper takes a4"},
+        {"a window option without its value", {"-platform"}, "/dev/null", "", 2, "", "needs a"},
+        {"a window option with a mode",
+         {"--print", "-platform", "offscreen"},
+         "/dev/null",
+         "",
+         2,
+         "",
+         "with the window only"},
+        {"--eval arguments answered", {"--eval", "1+2", "5%"}, "/dev/null", "", 0, "3\n0.05\n", ""},
+        {"--eval a refused argument",
+         {"--eval", "1+2", "2*"},
+         "/dev/null",
+         "",
+         1,
+         "3\nerror\n",
+         ""},
+        {"--eval input lines", {"--eval"}, "<dir>/lines.txt", "", 0, "2\n10\n", ""},
+        {"--eval to a full device",
          {"--eval", "1+2"},
          "/dev/null",
          "/dev/full",
          2,
          "",
-         "cannot write"},
-        {"a refusal to a full device",
-         {"--eval", "2*"},
+         "cannot write the answers: No space left on device"},
+        {"--eval input lines to a full device",
+         {"--eval"},
+         "<dir>/lines.txt",
+         "/dev/full",
+         2,
+         "",
+         "cannot write the answers"},
+        {"--eval a folder as input",
+         {"--eval"},
+         "<dir>/a folder",
+         "",
+         2,
+         "",
+         "cannot read the lines: Is a directory"},
+        {"--print a whole tape",
+         {"--data-dir", "<dir>/good", "--print"},
+         "/dev/null",
+         "",
+         0,
+         " 10/4 ",
+         ""},
+        {"--csv a whole tape",
+         {"--data-dir=<dir>/good", "--csv"},
+         "/dev/null",
+         "",
+         0,
+         "2,\"10/4\",2.50,5.50\r\n",
+         ""},
+        {"--pdf a whole tape",
+         {"--data-dir", "<dir>/good", "--pdf", "<dir>/out/good.pdf"},
+         "/dev/null",
+         "",
+         0,
+         "",
+         ""},
+        {"--print a damaged file",
+         {"--data-dir", "<dir>/damaged", "--print"},
+         "/dev/null",
+         "",
+         1,
+         " 1+2 ",
+         "could not be read completely; printed the rows before the damage"},
+        {"--csv a damaged file",
+         {"--data-dir", "<dir>/damaged", "--csv"},
+         "/dev/null",
+         "",
+         1,
+         "1,\"1+2\",3.00,3.00\r\n",
+         "could not be read completely"},
+        {"--pdf a damaged file",
+         {"--data-dir", "<dir>/damaged", "--pdf", "<dir>/out/damaged.pdf"},
+         "/dev/null",
+         "",
+         1,
+         "",
+         "could not be read completely"},
+        {"--print without a data file: the empty tape of a first start",
+         {"--data-dir", "<dir>/empty", "--print"},
+         "/dev/null",
+         "",
+         0,
+         " Total ",
+         ""},
+        {"--print from a missing folder",
+         {"--data-dir", "<dir>/none", "--print"},
+         "/dev/null",
+         "",
+         2,
+         "",
+         "the data folder " + Expand("<dir>/none") + " cannot be found"},
+        {"--pdf from a missing folder",
+         {"--data-dir", "<dir>/none", "--pdf", "<dir>/out/none.pdf"},
+         "/dev/null",
+         "",
+         2,
+         "",
+         "cannot be found"},
+        {"--csv from a plain file as the folder",
+         {"--data-dir", "<dir>/plain", "--csv"},
+         "/dev/null",
+         "",
+         2,
+         "",
+         "is not a folder"},
+        {"--print from a FIFO as the folder",
+         {"--data-dir", "<dir>/fifo", "--print"},
+         "/dev/null",
+         "",
+         2,
+         "",
+         "is not a folder"},
+        {"--print of a data file that is a FIFO",
+         {"--data-dir", "<dir>/fifo-file", "--print"},
+         "/dev/null",
+         "",
+         2,
+         "",
+         "is not a plain file"},
+        {"--csv of a data file that is a folder",
+         {"--data-dir", "<dir>/folder-file", "--csv"},
+         "/dev/null",
+         "",
+         2,
+         "",
+         "is not a plain file"},
+        {"--print to a full device",
+         {"--data-dir", "<dir>/good", "--print"},
          "/dev/null",
          "/dev/full",
          2,
          "",
-         "cannot write"},
-        {"input lines to a full device", {"--eval"}, lines, "/dev/full", 2, "", "cannot write"},
-        {"a folder as input", {"--eval"}, folder, "", 2, "", "cannot read"},
-        {"a folder as input, the answers to a full device",
-         {"--eval"},
-         folder,
+         "cannot write the tape: No space left on device"},
+        {"--csv to a full device",
+         {"--data-dir", "<dir>/good", "--csv"},
+         "/dev/null",
          "/dev/full",
          2,
          "",
-         "cannot read"},
+         "cannot write the tape"},
+        {"--pdf onto a FIFO",
+         {"--data-dir", "<dir>/good", "--pdf", "<dir>/fifo"},
+         "/dev/null",
+         "",
+         2,
+         "",
+         "is not a plain file; nothing written"},
+        {"--pdf into a missing folder",
+         {"--data-dir", "<dir>/good", "--pdf", "<dir>/none/t.pdf"},
+         "/dev/null",
+         "",
+         2,
+         "",
+         "cannot write"},
     };
-    for (const auto& tc : cases) {
-        SCOPED_TRACE(tc.Name);
-        const Outcome o = RunProgram(tc.Args, tc.In, tc.Out, Dir);
-        EXPECT_EQ(o.Status, tc.Status);
-        if (tc.Out.empty()) {
-            EXPECT_EQ(o.Out, tc.WantOut);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Name);
+        std::vector<std::string> args;
+        for (const std::string& a : k.Args) args.push_back(Expand(a));
+        const Outcome o = RunProgram(args, Expand(k.In), k.Out, Dir() / "out");
+        EXPECT_EQ(o.Status, k.Status) << o.Err;
+        if (k.Out.empty() && !k.WantOut.empty()) {
+            EXPECT_NE(o.Out.find(k.WantOut), std::string::npos) << o.Out;
         }
-        if (tc.WantErr.empty()) {
-            EXPECT_EQ(o.Err, "");
+        // Nothing is printed when nothing could be read, and a wrong command line prints only
+        // its message.
+        if (k.Out.empty() && k.Status == 2) {
+            EXPECT_EQ(o.Out, "");
+        }
+        if (k.WantErr.empty()) {
+            // Qt may have notes of its own for the PDF; the program has none.
+            EXPECT_EQ(o.Err.find("tallimo:"), std::string::npos) << o.Err;
         } else {
-            EXPECT_NE(o.Err.find(tc.WantErr), std::string::npos) << o.Err;
+            EXPECT_NE(o.Err.find(k.WantErr), std::string::npos) << o.Err;
         }
     }
+    // The PDFs of whole and damaged tapes were written; the FIFO was left alone.
+    EXPECT_EQ(Slurp(Dir() / "out" / "good.pdf").substr(0, 5), "%PDF-");
+    EXPECT_EQ(Slurp(Dir() / "out" / "damaged.pdf").substr(0, 5), "%PDF-");
+    EXPECT_FALSE(fs::exists(Dir() / "out" / "none.pdf"));
+    EXPECT_TRUE(fs::is_fifo(Dir() / "fifo"));
+}
+
+// The dynamic loader's own account of every library it maps: no Qt for any mode but --pdf
+// (and the window), which shows that the check sees Qt where it is.
+TEST_F(CommandLine, OnlyTheWindowAndPdfMapQt) {
+    struct {
+        std::vector<std::string> Args;
+        bool Qt;
+    } cases[] = {
+        {{"--eval", "1+2"}, false},
+        {{"--help"}, false},
+        {{"--version"}, false},
+        {{"--data-dir", "<dir>/good", "--print"}, false},
+        {{"--data-dir", "<dir>/good", "--csv"}, false},
+        {{"--bogus"}, false},
+        {{"--data-dir", "<dir>/good", "--pdf", "<dir>/out/t.pdf"}, true},
+    };
+    for (const auto& k : cases) {
+        std::vector<std::string> args;
+        for (const std::string& a : k.Args) args.push_back(Expand(a));
+        SCOPED_TRACE(args.front());
+        const Outcome o = RunProgram(args, "/dev/null", "", Dir() / "out", {"LD_DEBUG=libs"});
+        // The loader names every library it opens as it maps it.
+        EXPECT_NE(o.Err.find("libstdc++"), std::string::npos) << o.Err;
+        EXPECT_EQ(o.Err.find("libQt6") != std::string::npos, k.Qt) << o.Err;
+    }
+}
+
+// A running --eval, looked at from outside while it waits for its next line.
+TEST_F(CommandLine, ARunningEvalHasNoQtMapped) {
+    int to_program[2];
+    int from_program[2];
+    ASSERT_EQ(::pipe(to_program), 0);
+    ASSERT_EQ(::pipe(from_program), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, to_program[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, from_program[1], 1);
+    for (int fd : {to_program[0], to_program[1], from_program[0], from_program[1]}) {
+        posix_spawn_file_actions_addclose(&actions, fd);
+    }
+    std::string program = TALLIMO_PROGRAM;
+    std::string mode = "--eval";
+    char* argv[] = {program.data(), mode.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(to_program[0]);
+    ::close(from_program[1]);
+
+    // Once the answer is back, the program is running and waits for more.
+    ASSERT_EQ(::write(to_program[1], "1+2\n", 4), 4);
+    char answer[8] = {};
+    ASSERT_EQ(::read(from_program[0], answer, sizeof answer), 2);
+    EXPECT_STREQ(answer, "3\n");
+    const std::string maps = Slurp("/proc/" + std::to_string(pid) + "/maps");
+    EXPECT_NE(maps.find("libstdc++"), std::string::npos) << maps;
+    EXPECT_EQ(maps.find("libQt"), std::string::npos) << maps;
+
+    ::close(to_program[1]);
+    int wstatus = 0;
+    ASSERT_EQ(::waitpid(pid, &wstatus, 0), pid);
+    EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
+    ::close(from_program[0]);
 }
 
 }  // namespace

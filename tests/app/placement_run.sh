@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Runs the real program in its three placements under a private X server, saves one row with
 # F, and checks where the data file lands and that nothing else is written beside it.
-# Usage: placement_run.sh PROGRAM VOICE_DIR. Exits 77 (skipped) without Xvfb or xdotool.
+# Usage: placement_run.sh PROGRAM VOICE_DIR WINDOW_MODULE MODULE_DIR_FROM_BIN. Exits 77
+# (skipped) without Xvfb or xdotool.
 set -euo pipefail
 program=$1
 voice=$2
+module=$3
+module_dir=$4
 for tool in Xvfb xdotool; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -20,9 +23,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number nobody uses, and a private X server on it.
+# A display number nobody uses, and a private X server on it. TALLIMO_XVFB_DISPLAYS=FIRST-LAST
+# keeps the search to the numbers a machine shared by several gates gives this one.
+range=${TALLIMO_XVFB_DISPLAYS:-90-140}
 display=""
-for n in $(seq 90 140); do
+for n in $(seq "${range%-*}" "${range#*-}"); do
     if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
 done
 [ -n "$display" ] || { echo "no free display"; exit 1; }
@@ -90,14 +95,15 @@ run_case() {
 # Portable: the program and its voice in a folder of the user's.
 portable=$work/portable
 mkdir -p "$portable"
-cp "$program" "$portable/tallimo"
+cp "$program" "$module" "$portable/"
 cp -r "$voice" "$portable/tallimowave"
 run_case portable "$portable/tallimo10.txt" "$portable" -- "$portable/tallimo"
 
 # Installed: a read-only prefix, the tape in the user's state folder.
 prefix=$work/prefix
-mkdir -p "$prefix/bin" "$prefix/share/tallimo"
+mkdir -p "$prefix/bin" "$prefix/share/tallimo" "$prefix/bin/$module_dir"
 cp "$program" "$prefix/bin/tallimo"
+cp "$module" "$prefix/bin/$module_dir/"
 cp -r "$voice" "$prefix/share/tallimo/tallimowave"
 chmod -R a-w "$prefix"
 state=$work/state
@@ -113,7 +119,7 @@ chosen=$work/chosen
 mkdir -p "$chosen"
 portable2=$work/portable2
 mkdir -p "$portable2"
-cp "$program" "$portable2/tallimo"
+cp "$program" "$module" "$portable2/"
 cp -r "$voice" "$portable2/tallimowave"
 run_case data-dir "$chosen/tallimo10.txt" "$portable2" "$chosen" -- \
     "$portable2/tallimo" --data-dir "$chosen"

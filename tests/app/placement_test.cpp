@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_folder.h"
+
 namespace tallimo {
 namespace {
 
@@ -18,15 +20,10 @@ namespace fs = std::filesystem;
 
 // A program folder of each kind under a fresh temporary prefix.
 struct Prefix {
+    ScratchFolder Folder;
     fs::path Root;
-    explicit Prefix(const std::string& name) {
-        Root = fs::path(testing::TempDir()) / ("placement_" + name);
-        fs::remove_all(Root);
+    explicit Prefix(const std::string& name) : Folder("placement-" + name), Root(Folder.Path()) {
         fs::create_directories(Root / "bin");
-    }
-    ~Prefix() {
-        fs::permissions(Root / "bin", fs::perms::owner_all);
-        fs::remove_all(Root);
     }
     std::string Bin() const { return (Root / "bin").string(); }
     void ReadOnlyBin() const { ::chmod(Bin().c_str(), 0555); }

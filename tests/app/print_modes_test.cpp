@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/app/run_program.h"
+#include "tests/support/scratch_folder.h"
 
 namespace tallimo {
 namespace {
@@ -37,11 +38,6 @@ std::string FullTape() {
 class PrintModes : public ::testing::Test {
   protected:
     void SetUp() override {
-        // Each test has a folder of its own: the tests may run side by side.
-        Dir = fs::path(::testing::TempDir()) /
-              (std::string("tallimo_print_modes_") +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(Dir);
         fs::create_directories(Dir / "data");
         fs::create_directories(Dir / "out");
         setenv("SOURCE_DATE_EPOCH", "1798156800", 1);  // 2026-12-25
@@ -49,7 +45,6 @@ class PrintModes : public ::testing::Test {
     void TearDown() override {
         unsetenv("TALLIMO_DATA_DIR");
         unsetenv("SOURCE_DATE_EPOCH");
-        fs::remove_all(Dir);
     }
     std::string Data() const { return (Dir / "data").string(); }
     // The heading of the paper tape of the data folder, printed on the day SOURCE_DATE_EPOCH
@@ -74,7 +69,8 @@ class PrintModes : public ::testing::Test {
     Outcome Run(const std::vector<std::string>& args) const {
         return RunProgram(args, "/dev/null", "", Dir / "out");
     }
-    fs::path Dir;
+    ScratchFolder Folder{"print-modes"};
+    const fs::path Dir = Folder.Path();
 };
 
 TEST_F(PrintModes, PrintAndCsvShowTheSavedTapeAndWriteNothing) {
@@ -84,6 +80,7 @@ TEST_F(PrintModes, PrintAndCsvShowTheSavedTapeAndWriteNothing) {
         std::vector<std::string> Args;
         std::string Out;
         std::string Err;  // a part of the note on standard error; empty: none
+        int Status;
     } cases[] = {
         {"the example as a paper tape",
          kExample,
@@ -93,24 +90,35 @@ TEST_F(PrintModes, PrintAndCsvShowTheSavedTapeAndWriteNothing) {
          "                           ----------------\n"
          "     Total                             5.50\n"
          "                           ================\n",
-         ""},
+         "",
+         0},
         {"the example as CSV",
          kExample,
          {"--csv"},
-         "row,equation,answer,running total\r\n1,1+2,3.00,3.00\r\n2,10/4,2.50,5.50\r\n",
-         ""},
+         "row,equation,answer,running total\r\n1,\"1+2\",3.00,3.00\r\n2,\"10/4\",2.50,5.50\r\n",
+         "",
+         0},
+        {"equations a spreadsheet would take for numbers or dates stay quoted text",
+         "5\r\n 3 \r\n 7\r\n 7 \r\n1/2\r\n .5 \r\n-3\r\n -3 \r\n2(3)\r\n 6 \r\n 10.5 \r\n",
+         {"--csv"},
+         "row,equation,answer,running total\r\n1,\" 7\",7.00,7.00\r\n2,\"1/2\",0.50,7.50\r\n"
+         "3,\"-3\",-3.00,4.50\r\n4,\"2(3)\",6.00,10.50\r\n",
+         "",
+         0},
         {"no data file: the empty tape the calculator starts with",
          "",
          {"--print"},
          "                           ----------------\n"
          "     Total                             0.00\n"
          "                           ================\n",
-         ""},
-        {"a damaged file: the rows before the damage, and a note",
+         "",
+         0},
+        {"a damaged file: the rows before the damage, a note and status 1",
          "12.5\r\n 2 \r\n1+2\r\n 3 \r\n4*x\r\n 4 \r\n",
          {"--csv"},
-         "row,equation,answer,running total\r\n1,1+2,3.00,3.00\r\n",
-         "could not be read completely"},
+         "row,equation,answer,running total\r\n1,\"1+2\",3.00,3.00\r\n",
+         "could not be read completely",
+         1},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.Name);
@@ -120,7 +128,7 @@ TEST_F(PrintModes, PrintAndCsvShowTheSavedTapeAndWriteNothing) {
         std::vector<std::string> args = {"--data-dir", Data()};
         args.insert(args.end(), k.Args.begin(), k.Args.end());
         const Outcome o = Run(args);
-        EXPECT_EQ(o.Status, 0);
+        EXPECT_EQ(o.Status, k.Status);
         // The paper tape starts with its heading: the day printed and the data file.
         const std::string head = k.Args[0] == "--print" ? Heading() : "";
         EXPECT_EQ(o.Out, head + k.Out);
@@ -147,9 +155,9 @@ TEST_F(PrintModes, FullTapeWithNegativeAndLargeAmounts) {
 
     const Outcome csv = Run({"--data-dir", Data(), "--csv"});
     EXPECT_EQ(csv.Status, 0);
-    EXPECT_NE(csv.Out.find("\r\n40,-40*1000000000,-40000000000.00,-820000000000.00\r\n"),
+    EXPECT_NE(csv.Out.find("\r\n40,\"-40*1000000000\",-40000000000.00,-820000000000.00\r\n"),
               std::string::npos);
-    const std::string last = "100,100,100.00,-819999995770.00\r\n";
+    const std::string last = "100,\"100\",100.00,-819999995770.00\r\n";
     ASSERT_GE(csv.Out.size(), last.size());
     EXPECT_EQ(csv.Out.substr(csv.Out.size() - last.size()), last);
 }
@@ -160,76 +168,53 @@ TEST_F(PrintModes, TheEnvironmentNamesTheFolderAndTheOptionWins) {
     std::ofstream(Dir / "other" / "tallimo10.txt", std::ios::binary)
         << "5\r\n 0 \r\n7\r\n 7 \r\n 7 \r\n";
     setenv("TALLIMO_DATA_DIR", Data().c_str(), 1);
-    EXPECT_NE(Run({"--csv"}).Out.find("1,1+2,"), std::string::npos);
-    EXPECT_NE(Run({"--data-dir", (Dir / "other").string(), "--csv"}).Out.find("1,7,7.00"),
+    EXPECT_NE(Run({"--csv"}).Out.find("1,\"1+2\","), std::string::npos);
+    EXPECT_NE(Run({"--data-dir", (Dir / "other").string(), "--csv"}).Out.find("1,\"7\",7.00"),
               std::string::npos);
     const Outcome help = Run({"--help"});
     EXPECT_NE(help.Out.find("Data folder in use (chosen): " + Data()), std::string::npos)
         << help.Out;
 }
 
-TEST_F(PrintModes, FailuresEndWithStatusTwo) {
-    WriteData(kExample);
-    ASSERT_EQ(::mkfifo((Dir / "out" / "fifo.pdf").c_str(), 0644), 0);
-    struct {
-        const char* Name;
-        std::vector<std::string> Args;
-        std::string Out;  // where standard output goes; empty: a file of the test
-        std::string Err;
-    } cases[] = {
-        {"the listing to a full device", {"--print"}, "/dev/full", "cannot write"},
-        {"CSV to a full device", {"--csv"}, "/dev/full", "cannot write"},
-        {"a PDF onto a FIFO",
-         {"--pdf", (Dir / "out" / "fifo.pdf").string()},
-         "",
-         "not a plain file"},
-        {"a PDF into a missing folder",
-         {"--pdf", (Dir / "none" / "t.pdf").string()},
-         "",
-         "cannot write"},
-        {"an unknown option", {"--bogus"}, "", "unknown argument --bogus"},
-        {"two modes", {"--print", "--csv"}, "", "only one of"},
-        {"--pdf without a file", {"--pdf"}, "", "--pdf needs a file"},
-    };
-    for (const auto& k : cases) {
-        SCOPED_TRACE(k.Name);
-        std::vector<std::string> args = {"--data-dir", Data()};
-        args.insert(args.end(), k.Args.begin(), k.Args.end());
-        const Outcome o = RunProgram(args, "/dev/null", k.Out, Dir / "out");
-        EXPECT_EQ(o.Status, 2);
-        EXPECT_NE(o.Err.find(k.Err), std::string::npos) << o.Err;
-    }
-    struct stat st {};
-    ASSERT_EQ(::lstat((Dir / "out" / "fifo.pdf").c_str(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
-}
-
-// The PDF's text, as a PDF reader extracts it, carries the same listing.
+// The PDF's text, as a PDF reader extracts it, carries the printed layout, on the paper asked
+// for.
 TEST_F(PrintModes, PdfCarriesTheListing) {
-    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) {
+    if (std::system("command -v pdftotext >/dev/null 2>&1 && command -v pdfinfo >/dev/null") != 0) {
         GTEST_SKIP() << "pdftotext is not installed (bash tools/setup.sh --tests)";
     }
     WriteData(FullTape());
-    const fs::path pdf = Dir / "out" / "tape.pdf";
-    const Outcome o = Run({"--data-dir", Data(), "--pdf", pdf.string()});
-    ASSERT_EQ(o.Status, 0) << o.Err;
-    EXPECT_EQ(Slurp(pdf).substr(0, 5), "%PDF-");
-    const fs::path text = Dir / "out" / "tape.txt";
-    const std::string cmd = "pdftotext -layout '" + pdf.string() + "' '" + text.string() + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    const std::string words = Slurp(text);
-    for (const char* want :
-         {"Tallimo tape", "2026-12-25", "-1*1000000000", "-1000000000.00", "-820000000000.00",
-          "Total", "-819999995770.00", "page 1 of 2", "page 2 of 2"}) {
-        EXPECT_NE(words.find(want), std::string::npos) << want << "\n" << words;
+    struct {
+        const char* Paper;
+        const char* Size;  // as pdfinfo names it
+    } cases[] = {{"a4", "595 x 842 pts (A4)"}, {"letter", "612 x 792 pts (letter)"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Paper);
+        const fs::path pdf = Dir / "out" / "tape.pdf";
+        const Outcome o = Run({"--data-dir", Data(), "--paper", k.Paper, "--pdf", pdf.string()});
+        ASSERT_EQ(o.Status, 0) << o.Err;
+        EXPECT_EQ(Slurp(pdf).substr(0, 5), "%PDF-");
+        const fs::path info = Dir / "out" / "info.txt";
+        ASSERT_EQ(std::system(("pdfinfo '" + pdf.string() + "' > '" + info.string() + "'").c_str()),
+                  0);
+        EXPECT_NE(Slurp(info).find(std::string("Page size:       ") + k.Size), std::string::npos)
+            << Slurp(info);
+        const fs::path text = Dir / "out" / "tape.txt";
+        const std::string cmd = "pdftotext -layout '" + pdf.string() + "' '" + text.string() + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        const std::string words = Slurp(text);
+        for (const char* want :
+             {"Tallimo tape", "2026-12-25", "-1*1000000000", "-1000000000.00", "-820000000000.00",
+              "Total", "-819999995770.00", "page 1 of 2", "page 2 of 2"}) {
+            EXPECT_NE(words.find(want), std::string::npos) << want << "\n" << words;
+        }
+        EXPECT_NE(words.find(Data() + "/tallimo10.txt"), std::string::npos) << words;
+        // Rows past a page go on the next one, under the column heading again: a hundred rows
+        // do not fit one page, and the reader ends every page with a form feed.
+        EXPECT_EQ(std::count(words.begin(), words.end(), '\f'), 2);
+        const std::size_t second = words.find('\f');
+        ASSERT_NE(second, std::string::npos);
+        EXPECT_NE(words.find("Running total", second), std::string::npos);
     }
-    EXPECT_NE(words.find(Data() + "/tallimo10.txt"), std::string::npos) << words;
-    // Rows past a page go on the next one, under the column heading again: a hundred rows do
-    // not fit one page, and the reader ends every page with a form feed.
-    EXPECT_EQ(std::count(words.begin(), words.end(), '\f'), 2);
-    const std::size_t second = words.find('\f');
-    ASSERT_NE(second, std::string::npos);
-    EXPECT_NE(words.find("Running total", second), std::string::npos);
 }
 
 }  // namespace

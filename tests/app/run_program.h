@@ -34,9 +34,11 @@ inline std::string Slurp(const fs::path& path) {
 }
 
 // Runs the program with args, standard input from in_path and standard output to out_path
-// (a file of the test when empty); standard error always goes to a file of the test.
+// (a file of the test when empty); standard error always goes to a file of the test. The
+// environment is the test's own, with extra_env ("NAME=value") added.
 inline Outcome RunProgram(const std::vector<std::string>& args, const std::string& in_path,
-                          const std::string& out_path, const fs::path& dir) {
+                          const std::string& out_path, const fs::path& dir,
+                          const std::vector<std::string>& extra_env = {}) {
     const fs::path out_file = dir / "out.txt";
     const fs::path err_file = dir / "err.txt";
     const std::string out_target = out_path.empty() ? out_file.string() : out_path;
@@ -55,9 +57,15 @@ inline Outcome RunProgram(const std::vector<std::string>& args, const std::strin
     for (std::string& a : argv_text) argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    std::vector<std::string> env_text = extra_env;
+    std::vector<char*> env;
+    for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
+    for (std::string& e : env_text) env.push_back(e.data());
+    env.push_back(nullptr);
+
     Outcome o;
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(spawned, 0) << "could not start " << argv[0];
     if (spawned != 0) return o;

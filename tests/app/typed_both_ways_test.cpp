@@ -13,6 +13,7 @@
 #include "core/text.h"
 #include "dispatch/dispatch.h"
 #include "tests/support/fake_ports.h"
+#include "tests/support/scratch_folder.h"
 #include "voice/speak.h"
 
 namespace tallimo {
@@ -24,9 +25,9 @@ struct WindowOutcome {
     // as ".", "%" as "/100"), on row 0, and no error sample sounded while typing. A letter the
     // window swallows, a refused "*" and a character that overtypes the 20th cell all fail it.
     bool TookAll = false;
-    // After Enter: the stored answer as the answer label shows it without its trailing
-    // blanks, "0" when nothing was stored and nothing sounded, no value when Enter refused.
-    std::optional<std::string> Answer;
+    // After Enter: the stored answer, 0 when nothing was stored and nothing sounded, no value
+    // when Enter refused.
+    std::optional<Amount> Answer;
 };
 
 std::string TypedText(std::string_view line) {
@@ -57,9 +58,9 @@ WindowOutcome TypeInWindow(std::string_view line, const std::string& empty_dir) 
     KeyPress(f.C, '\r');
     if (f.Io.Samples.size() != sounds) return out;
     if (f.C.LastRow == 0) {
-        out.Answer = std::string(TrimTrailingBlanks(FormatAmount(f.C.RowAns[0])));
+        out.Answer = f.C.RowAns[0];
     } else if (f.C.LastRow == -1) {
-        out.Answer = "0";
+        out.Answer = Amount{};
     }
     return out;
 }
@@ -71,7 +72,8 @@ enum class Way { Answered, RefusedByEnter, NotTakenAsTyped };
 
 Way Compare(std::string_view line, const std::string& empty_dir) {
     const WindowOutcome window = TypeInWindow(line, empty_dir);
-    const std::optional<std::string> cli = EvalTypedLine(line);
+    LineTyper typer;
+    const std::optional<Amount> cli = typer.Type(line);
     if (!window.TookAll) {
         EXPECT_EQ(cli, std::nullopt) << "the window did not take every character as typed";
         return Way::NotTakenAsTyped;
@@ -82,16 +84,10 @@ Way Compare(std::string_view line, const std::string& empty_dir) {
 
 class TypedBothWays : public ::testing::Test {
   protected:
-    void SetUp() override {
-        Folder = std::filesystem::path(::testing::TempDir()) / "tallimo_typed_both_ways";
-        std::filesystem::remove_all(Folder);
-        std::filesystem::create_directories(Folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(Folder); }
-    std::string Dir() const { return Folder.string(); }
+    std::string Dir() const { return Folder.Path(); }
 
   private:
-    std::filesystem::path Folder;
+    ScratchFolder Folder{"typed-both-ways"};
 };
 
 TEST_F(TypedBothWays, WorkedExamplesAgree) {

@@ -39,8 +39,21 @@ case "$what" in
         exe=$prefix/bin/tallimo
         [ -x "$exe" ] || bad "no program at bin/tallimo"
         version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$exe" --version)
+        version=${version%%$'\n'*}
         version=${version#tallimo }
         [[ "$version" =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || bad "the installed program says '$version'"
+
+        # The window's module in the library folder, found there by the installed program: it
+        # lays a tape out as a PDF without a display.
+        modules=$(find "$prefix/lib" -path '*/tallimo/libtallimo-window.so' 2>/dev/null)
+        [ "$(echo "$modules" | grep -c .)" -eq 1 ] || bad "no window module under lib/*/tallimo"
+        scratch=$(mktemp -d)
+        if ! env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$exe" --data-dir "$scratch" \
+            --pdf "$scratch/t.pdf" 2>"$scratch/err" ||
+            [ "$(head -c 5 "$scratch/t.pdf" 2>/dev/null)" != "%PDF-" ]; then
+            bad "the installed program writes no PDF: $(cat "$scratch/err")"
+        fi
+        rm -rf "$scratch"
 
         # Every sample of the voice, unchanged, and nothing else in the folder.
         wav=$prefix/share/tallimo/tallimowave

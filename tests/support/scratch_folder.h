@@ -17,16 +17,26 @@ namespace tallimo {
 // Made when constructed; removed with everything in it when it goes.
 class ScratchFolder {
   public:
-    ScratchFolder() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "tallimo-XXXXXX").string();
+    // The folder's name starts with "tallimo-" and the stem, to tell whose it is.
+    explicit ScratchFolder(std::string_view stem = "") {
+        std::string name = "tallimo-";
+        if (!stem.empty()) name.append(stem).append("-");
+        std::string tmpl = (std::filesystem::temp_directory_path() / (name + "XXXXXX")).string();
         if (::mkdtemp(tmpl.data()) == nullptr) {
             throw std::runtime_error("cannot make a folder like " + tmpl);
         }
         path_ = tmpl;
     }
     ~ScratchFolder() {
-        ::chmod(path_.c_str(), 0755);  // a test may have made it read-only
+        // A test may have taken the write bits of the folder or of a folder inside.
+        ::chmod(path_.c_str(), 0755);
         std::error_code ec;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(path_, ec)) {
+            if (e.is_directory(ec)) {
+                std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
+                                             std::filesystem::perm_options::add, ec);
+            }
+        }
         std::filesystem::remove_all(path_, ec);
     }
     ScratchFolder(const ScratchFolder&) = delete;

@@ -138,8 +138,10 @@ class PrintTest : public QObject {
             return true;
         });
         QTest::keyClicks(&w, "12+3\r10/4\r100*.05\r7");
+        w.SetPaper(Paper::Letter);  // as --paper letter sets it
         QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier);
         QCOMPARE(asked, 1);
+        QCOMPARE(PdfPageSize(pdf), QString("Page size: 612 x 792 pts (letter)"));
         const QString text = PdfText(pdf);
         QVERIFY2(text.contains("Data file: " + QDir(s.Dir.path()).filePath("tallimo10.txt")),
                  qPrintable(text));

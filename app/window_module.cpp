@@ -1,0 +1,41 @@
+// The window and the PDF layout of the saved tape: the module the program loads for them.
+#include "app/window_module.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <iostream>
+#include <string>
+
+#include "listing/listing_pdf.h"
+#include "platform/fixed_face.h"
+#include "ui/window.h"
+
+namespace {
+
+// --pdf: the listing laid out by Qt's PDF engine, on the offscreen platform unless one is set.
+int WritePdf(int argc, char** argv, const tallimo::Options& options,
+             const tallimo::Placement& placement) {
+    const tallimo::SavedTape saved = tallimo::ReadSavedTape(placement, std::cerr);
+    if (saved.Status == tallimo::kFailed) return tallimo::kFailed;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const std::string pdf = tallimo::ListingPdf(saved.Tape, "Tallimo tape",
+                                                options.Sheet.value_or(tallimo::LocalePaper()));
+    const int written = tallimo::WriteOutputFile(options.PdfPath, pdf, std::cerr);
+    return written != tallimo::kDone ? written : saved.Status;
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int TallimoWindowMain(
+    int argc, char** argv, const tallimo::Options* options, const tallimo::Placement* placement) {
+    if (options->Run == tallimo::Mode::Pdf) return WritePdf(argc, argv, *options, *placement);
+    // Fontconfig starts up while the application connects to the window system.
+    tallimo::PrepareFixedFace();
+    QApplication app(argc, argv);
+    tallimo::TallimoWindow window(QString::fromStdString(placement->DataDir),
+                                  QString::fromStdString(placement->WavDir));
+    if (options->Sheet) window.SetPaper(*options->Sheet);
+    window.show();
+    return app.exec();
+}
