@@ -13,6 +13,7 @@
 #include "app/fd_io.h"
 #include "app/placement.h"
 #include "app/window_module.h"
+#include "core/text.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ int RunWindowModule(int argc, char** argv, const tallimo::Options& options,
                     const tallimo::Placement& placement) {
     const std::string exe_dir = ProgramFolder();
     for (const std::string& dir : {exe_dir, exe_dir + "/" TALLIMO_MODULE_DIR}) {
-        const std::string path = dir + "/" + kWindowModuleName;
+        const std::string path = tallimo::PathIn(dir, kWindowModuleName);
         if (::access(path.c_str(), F_OK) != 0) continue;
         // Never closed: Qt leaves work for the end of the process.
         void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "listing/listing_pdf.h"
@@ -19,9 +20,13 @@ int WritePdf(int argc, char** argv, const tallimo::Options& options,
     if (saved.Status == tallimo::kFailed) return tallimo::kFailed;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const std::string pdf = tallimo::ListingPdf(saved.Tape, "Tallimo tape",
-                                                options.Sheet.value_or(tallimo::LocalePaper()));
-    const int written = tallimo::WriteOutputFile(options.PdfPath, pdf, std::cerr);
+    const std::optional<std::string> pdf = tallimo::ListingPdf(
+        saved.Tape, "Tallimo tape", options.Sheet.value_or(tallimo::LocalePaper()));
+    if (!pdf) {
+        std::cerr << "tallimo: cannot lay out the tape as PDF pages\n";
+        return tallimo::kFailed;
+    }
+    const int written = tallimo::WriteOutputFile(options.PdfPath, *pdf, std::cerr);
     return written != tallimo::kDone ? written : saved.Status;
 }
 

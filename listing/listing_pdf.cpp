@@ -42,10 +42,10 @@ bool PaintListing(QPagedPaintDevice& device, const TapeView& tape) {
     return p.end();
 }
 
-std::string ListingPdf(const TapeView& tape, const std::string& title, Paper paper) {
+std::optional<std::string> ListingPdf(const TapeView& tape, const std::string& title, Paper paper) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
+    if (!buffer.open(QIODevice::WriteOnly)) return std::nullopt;
     {
         QPdfWriter pdf(&buffer);
         pdf.setTitle(QString::fromStdString(title));
@@ -54,7 +54,7 @@ std::string ListingPdf(const TapeView& tape, const std::string& title, Paper pap
         pdf.setPageLayout(
             QPageLayout(QPageSize(static_cast<QPageSize::PageSizeId>(PageSizeId(paper))),
                         QPageLayout::Portrait, QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter));
-        PaintListing(pdf, tape);
+        if (!PaintListing(pdf, tape)) return std::nullopt;
     }
     return bytes.toStdString();
 }

@@ -2,6 +2,7 @@
 // such as the printer the print dialog chose.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "listing/listing.h"
@@ -15,8 +16,10 @@ namespace tallimo {
 // when the device refuses to paint or to start a page.
 bool PaintListing(QPagedPaintDevice& device, const TapeView& tape);
 
-// The bytes of a PDF document of the tape's pages on paper, its title the document's title.
-std::string ListingPdf(const TapeView& tape, const std::string& title, Paper paper = LocalePaper());
+// The bytes of a PDF document of the tape's pages on paper, its title the document's title;
+// no value when Qt could not lay the pages out.
+std::optional<std::string> ListingPdf(const TapeView& tape, const std::string& title,
+                                      Paper paper = LocalePaper());
 
 // The page size of a paper, for a device's page layout.
 int PageSizeId(Paper paper);  // a QPageSize::PageSizeId

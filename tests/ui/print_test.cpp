@@ -95,7 +95,8 @@ class PrintTest : public QObject {
         QFETCH(QString, size);
         QFETCH(int, pages);
         const QString pdf = Written(
-            tallimo::ListingPdf(LongTape(), "Tallimo tape", static_cast<Paper>(paper)), "t.pdf");
+            tallimo::ListingPdf(LongTape(), "Tallimo tape", static_cast<Paper>(paper)).value(),
+            "t.pdf");
         QCOMPARE(PdfPageSize(pdf), "Page size: " + size);
         const QString text = PdfText(pdf);
         const QStringList page_texts = text.split('\f', Qt::SkipEmptyParts);
