@@ -15,13 +15,18 @@ command -v Xvfb >/dev/null || { echo "Xvfb is missing: bash tools/setup.sh --tes
 work=$(mktemp -d)
 xvfb_pid=""
 cleanup() {
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    # Waited for, so that a run straight after this one finds the display free again.
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+kill -0 "$xvfb_pid" 2>/dev/null || { echo "Xvfb could not open $display (in use?)" >&2; exit 2; }
 sleep 0.3
 export DISPLAY=$display HOME=$work XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config
 export XDG_RUNTIME_DIR=$work/runtime

@@ -1,8 +1,9 @@
 // Benchmark of the first painted frame: the calculator's window against a bare Qt window of the
 // same size, each started as a fresh process of this program, side by side and in turns. For
-// each it prints the median time from starting the process to the window being mapped (its
-// first expose) and to its first complete frame (every widget painted and the frame handed
-// to the window system), and the ratio of the frames. Prints figures; it is not a test.
+// each it prints the median time from starting the process to the application object being
+// made, to the window being mapped (its first expose) and to its first complete frame (every
+// widget painted and the frame handed to the window system), and the ratio of the frames.
+// Prints figures; it is not a test.
 // Usage: bench_first_frame [RUNS]   (under a running X server: tools/bench-first-frame.sh)
 #include <spawn.h>
 #include <sys/wait.h>
@@ -36,10 +37,12 @@ double Now() {
 
 // Notes the first expose of the window (mapped) and, after the first paint of anything in it,
 // the moment control is back in the event loop: by then the whole frame has been painted and
-// flushed. Prints both clock readings and ends the program.
+// flushed. Prints the clock readings, the application's first, and ends the program.
 class FirstFrame : public QObject {
   public:
-    explicit FirstFrame(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    FirstFrame(QWidget* window, double app_made) : window_(window), app_made_(app_made) {
+        qApp->installEventFilter(this);
+    }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -49,7 +52,7 @@ class FirstFrame : public QObject {
         if (event->type() == QEvent::Paint && !painted_) {
             painted_ = true;
             QTimer::singleShot(0, [this] {
-                std::printf("%.3f %.3f\n", mapped_, Now());
+                std::printf("%.3f %.3f %.3f\n", app_made_, mapped_, Now());
                 std::fflush(stdout);
                 std::_Exit(0);
             });
@@ -59,6 +62,7 @@ class FirstFrame : public QObject {
 
   private:
     QWidget* window_;
+    double app_made_;
     double mapped_ = 0;
     bool painted_ = false;
 };
@@ -67,6 +71,7 @@ class FirstFrame : public QObject {
 int Child(int argc, char** argv, const std::string& kind) {
     if (kind == "tallimo") tallimo::PrepareFixedFace();
     QApplication app(argc, argv);
+    const double app_made = Now();
     QTemporaryDir dir;
     QWidget* window = nullptr;
     if (kind == "tallimo") {
@@ -79,13 +84,13 @@ int Child(int argc, char** argv, const std::string& kind) {
         window->setWindowTitle("Bare");
         window->setGeometry(71, 93, 329, 273);
     }
-    FirstFrame watch(window);
+    FirstFrame watch(window, app_made);
     window->show();
     return app.exec();
 }
 
 struct Times {
-    double Mapped, Frame;  // milliseconds from the process's start
+    double App, Mapped, Frame;  // milliseconds from the process's start
 };
 
 Times RunOnce(const char* self, const char* kind) {
@@ -110,12 +115,12 @@ Times RunOnce(const char* self, const char* kind) {
     int status = 0;
     waitpid(pid, &status, 0);
     posix_spawn_file_actions_destroy(&actions);
-    double mapped = 0, frame = 0;
-    if (std::sscanf(buf, "%lf %lf", &mapped, &frame) != 2) {
+    double app = 0, mapped = 0, frame = 0;
+    if (std::sscanf(buf, "%lf %lf %lf", &app, &mapped, &frame) != 3) {
         std::fprintf(stderr, "bench_first_frame: the %s window painted no frame\n", kind);
         std::exit(2);
     }
-    return {mapped - start, frame - start};
+    return {app - start, mapped - start, frame - start};
 }
 
 double Median(std::vector<double> v) {
@@ -129,7 +134,7 @@ int main(int argc, char** argv) {
     if (argc > 2 && std::string(argv[1]) == "--child") return Child(argc, argv, argv[2]);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
     const char* kinds[] = {"bare", "tallimo"};
-    std::vector<double> mapped[2], frame[2];
+    std::vector<double> app[2], mapped[2], frame[2], own[2];
     RunOnce(argv[0], "bare");  // warms the disk cache and the X server for both
     RunOnce(argv[0], "tallimo");
     for (int i = 0; i < runs; ++i) {
@@ -137,15 +142,19 @@ int main(int argc, char** argv) {
             // Alternating which goes first, so that neither always follows the other.
             const int which = (i % 2 == 0) ? k : 1 - k;
             const Times t = RunOnce(argv[0], kinds[which]);
+            app[which].push_back(t.App);
             mapped[which].push_back(t.Mapped);
             frame[which].push_back(t.Frame);
+            own[which].push_back(t.Frame - t.App);
         }
     }
     std::printf("first frame over %d runs each (median ms from process start)\n", runs);
     for (int k = 0; k < 2; ++k) {
-        std::printf("  %-8s mapped %7.2f  painted frame %7.2f  (frame after mapping %6.2f)\n",
-                    kinds[k], Median(mapped[k]), Median(frame[k]),
-                    Median(frame[k]) - Median(mapped[k]));
+        std::printf(
+            "  %-8s application %6.2f  mapped %6.2f  painted frame %6.2f  (frame after the "
+            "application %5.2f, after mapping %5.2f)\n",
+            kinds[k], Median(app[k]), Median(mapped[k]), Median(frame[k]), Median(own[k]),
+            Median(frame[k]) - Median(mapped[k]));
     }
     std::printf("  ratio of painted frames, tallimo / bare: %.3f\n",
                 Median(frame[1]) / Median(frame[0]));
