@@ -20,9 +20,24 @@ struct Worker {
     }
 };
 
+// Fontconfig's start-up, begun before the application object exists.
 std::thread& Preparing() {
     static Worker worker;
     return worker.Thread;
+}
+
+// The look-up of the family in Qt's font list, begun once the application object exists.
+std::thread& Finding() {
+    static Worker worker;
+    return worker.Thread;
+}
+
+// Written by the finding worker before it ends, read after it has been joined.
+bool found_installed = false;
+
+bool IsInstalled() {
+    if (Preparing().joinable()) Preparing().join();
+    return QFontDatabase::hasFamily(kFixedFamily);
 }
 
 }  // namespace
@@ -33,10 +48,26 @@ void PrepareFixedFace() {
     if (!Preparing().joinable()) Preparing() = std::thread([] { FcInit(); });
 }
 
+void FindFixedFace() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    // Qt's font list is guarded by its own lock: reading it here blocks nothing else on the
+    // main thread until the first font is needed there.
+    if (Preparing().joinable()) Preparing().join();
+    Finding() = std::thread([] { found_installed = IsInstalled(); });
+}
+
 QString FixedFamily() {
     static const QString family = [] {
-        if (Preparing().joinable()) Preparing().join();
-        if (QFontDatabase::hasFamily(kFixedFamily)) return QString(kFixedFamily);
+        bool installed = false;
+        if (Finding().joinable()) {
+            Finding().join();
+            installed = found_installed;
+        } else {
+            installed = IsInstalled();
+        }
+        if (installed) return QString(kFixedFamily);
         const QString fallback = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
         std::fprintf(stderr,
                      "tallimo: %s is not installed (package fonts-liberation2); drawing with %s, "

@@ -15,6 +15,11 @@ inline constexpr const char* kFixedFamily = "Liberation Mono";
 // waits for it. Call before the application object is made; calling it is optional.
 void PrepareFixedFace();
 
+// Looks the family up in Qt's font list on a worker thread, so that reading that list passes
+// while the main thread waits for the desktop (its accessibility bus); the first FixedFamily()
+// waits for it. Call once the application object exists; calling it is optional.
+void FindFixedFace();
+
 // kFixedFamily when it is installed; otherwise the desktop's fixed-pitch family, with one
 // warning on standard error that the answers may no longer line up with the guide lines.
 // Never what "Courier" happens to resolve to (Nimbus Mono PS where URW fonts are installed).

@@ -48,11 +48,14 @@ class CaptionLabel : public QLabel {
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         drawFrame(&p);
+        // Blanks show nothing: a caption of them needs no font until it holds a character.
+        const QString caption = text();
+        if (std::all_of(caption.begin(), caption.end(), [](QChar c) { return c == ' '; })) return;
         p.setPen(palette().color(QPalette::WindowText));
         p.drawText(
             contentsRect(),
             static_cast<int>(alignment()) | Qt::TextIncludeTrailingSpaces | Qt::TextSingleLine,
-            text());
+            caption);
     }
 };
 
@@ -261,6 +264,10 @@ TallimoWindow::TallimoWindow(std::unique_ptr<Ports> owned, Ports* given, const Q
       owned_ports_(std::move(owned)),
       ports_(*this, given ? *given : *owned_ports_),
       calc_(ports_) {
+    // The font list is read on a worker while the desktop's accessibility bridge starts up
+    // here, which mostly waits on the session bus.
+    FindFixedFace();
+    (void)QAccessible::isActive();
     AnnounceDesktopEntry();
     if (const QScreen* s = screen()) dpi_ = s->logicalDotsPerInch();
     // Nothing is on show before the first push, not even the word in front of the total.
