@@ -31,5 +31,13 @@ sleep 0.3
 export DISPLAY=$display HOME=$work XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 0700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME WAYLAND_DISPLAY
-"$bench" "$runs"
+unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+# A desktop has a session bus, which both windows' accessibility bridges ask at their start.
+# Without one, libdbus instead forks each process to look for dbus-launch on the PATH: some
+# milliseconds in both windows that no desktop pays.
+if command -v dbus-run-session >/dev/null; then
+    dbus-run-session -- "$bench" "$runs" 2> >(grep -v "Failed to set fd limit" >&2)
+else
+    echo "(no dbus-run-session: measured without a session bus)"
+    "$bench" "$runs"
+fi
