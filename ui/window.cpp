@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <algorithm>
 #include <optional>
 #include <string_view>
@@ -57,6 +59,30 @@ class CaptionLabel : public QLabel {
             static_cast<int>(alignment()) | Qt::TextIncludeTrailingSpaces | Qt::TextSingleLine,
             caption);
     }
+};
+
+// A push button that draws with the look it shares with the window's other keys: the style
+// keeps one drawn panel for each size and palette, and a palette of the same colours that each
+// button holds a copy of of its own would have it draw all 26 panels afresh.
+class KeyButton : public QPushButton {
+  public:
+    KeyButton(const QString& caption, QWidget* parent, QPalette* shared_look)
+        : QPushButton(caption, parent), shared_look_(shared_look) {}
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter p(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        if (option.palette == *shared_look_)
+            option.palette = *shared_look_;
+        else
+            *shared_look_ = option.palette;
+        p.drawControl(QStyle::CE_PushButton, option);
+    }
+
+  private:
+    QPalette* shared_look_;
 };
 
 // A dotted vertical guide line drawn over the answers; the mouse goes through it to the labels.
@@ -433,7 +459,7 @@ QLabel* TallimoWindow::AddLabel(const char* name, int left, int top, int width, 
 QPushButton* TallimoWindow::AddButton(const char* name, const char* caption, int left, int top,
                                       int width, int height, const QFont& font, Button b,
                                       int index) {
-    auto* btn = new QPushButton(caption, this);
+    auto* btn = new KeyButton(caption, this, &key_look_);
     btn->setObjectName(name);
     btn->setGeometry(Px(left), Px(top), Px(width), Px(height));
     btn->setFont(font);

@@ -2,6 +2,7 @@
 // click and mouse events into the calculator's dispatch.
 #pragma once
 
+#include <QPalette>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -124,6 +125,7 @@ class TallimoWindow : public QWidget {
     Labels shown_;
     LabelNames names_;
     QPushButton* btn_ac_ = nullptr;
+    QPalette key_look_;  // the colours the buttons are drawn in, one copy for all of them
     QScrollBar* vscroll_ = nullptr;
     Announcer* announcer_ = nullptr;
 };
