@@ -34,6 +34,8 @@ std::thread& Finding() {
 
 // Written by the finding worker before it ends, read after it has been joined.
 bool found_installed = false;
+// Set on the main thread once FixedFamily() has its answer: then nothing is looked up again.
+bool family_known = false;
 
 bool IsInstalled() {
     if (Preparing().joinable()) Preparing().join();
@@ -50,7 +52,7 @@ void PrepareFixedFace() {
 
 void FindFixedFace() {
     static bool started = false;
-    if (started) return;
+    if (started || family_known) return;
     started = true;
     // Qt's font list is guarded by its own lock: reading it here blocks nothing else on the
     // main thread until the first font is needed there.
@@ -60,6 +62,7 @@ void FindFixedFace() {
 
 QString FixedFamily() {
     static const QString family = [] {
+        family_known = true;
         bool installed = false;
         if (Finding().joinable()) {
             Finding().join();

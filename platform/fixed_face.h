@@ -17,7 +17,8 @@ void PrepareFixedFace();
 
 // Looks the family up in Qt's font list on a worker thread, so that reading that list passes
 // while the main thread waits for the desktop (its accessibility bus); the first FixedFamily()
-// waits for it. Call once the application object exists; calling it is optional.
+// waits for it. Call once the application object exists, and call FixedFamily() before that
+// object goes; calling it is optional, and it does nothing once the family is known.
 void FindFixedFace();
 
 // kFixedFamily when it is installed; otherwise the desktop's fixed-pitch family, with one
