@@ -2,7 +2,8 @@
 # Runs the real calculator window with the Orca screen reader under a private X server and a
 # private D-Bus session, types a short session of sums, subtotal, tax, Clr and moves, and
 # prints what Orca said after each input (from its debug log).
-# Usage: tools/check-screen-reader.sh [PROGRAM] [DISPLAY]. Needs `tools/setup.sh --a11y`.
+# Usage: tools/check-screen-reader.sh [PROGRAM]. Needs `tools/setup.sh --a11y`. The X server
+# picks a free display itself.
 # Takes about 45 seconds; it is not part of the test gate.
 set -euo pipefail
 
@@ -73,7 +74,6 @@ fi
 
 cd "$(dirname "$0")/.."
 program=${1:-build/bin/tallimo}
-display=${2:-:151}
 for tool in Xvfb xdotool orca openbox dbus-run-session; do
     command -v "$tool" >/dev/null || {
         echo "$tool is missing: run tools/setup.sh --a11y" >&2
@@ -82,24 +82,10 @@ for tool in Xvfb xdotool orca openbox dbus-run-session; do
 done
 [ -x "$program" ] || { echo "no program at $program: build it first" >&2; exit 1; }
 
-work=$(mktemp -d)
-xvfb_pid=""
-cleanup() {
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-
 # The reader, the window manager and the calculator keep their files in the work folder.
-export HOME=$work/home XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config
-export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$work/tape"
-chmod 0700 "$XDG_RUNTIME_DIR"
+source "$(dirname "$0")/private_desktop.sh"
+private_desktop 1024x768
+mkdir -p "$work/tape"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY TALLIMO_DATA_DIR
 export PROGRAM=$(realpath "$program") WORK=$work
 # The toolkit turns its accessibility bridge on when a screen reader runs; say so at once.

@@ -12,35 +12,12 @@ for tool in Xvfb xdotool; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
-work=$(mktemp -d)
-xvfb_pid=""
+# Everything the desktop itself caches goes to the work folder, so only the calculator's
+# files count.
+source "$(dirname "$0")/../../tools/private_desktop.sh"
+private_desktop 800x600
 app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    chmod -R u+w "$work" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A display number nobody uses, and a private X server on it. TALLIMO_XVFB_DISPLAYS=FIRST-LAST
-# keeps the search to the numbers a machine shared by several gates gives this one.
-range=${TALLIMO_XVFB_DISPLAYS:-90-140}
-display=""
-for n in $(seq "${range%-*}" "${range#*-}"); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "no free display"; exit 1; }
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-
-# Everything the desktop itself caches goes elsewhere, so only the calculator's files count.
-export HOME=$work/home XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 0700 "$XDG_RUNTIME_DIR"
+on_exit=('[ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null' "${on_exit[@]}")
 unset TALLIMO_DATA_DIR XDG_STATE_HOME QT_QPA_PLATFORM WAYLAND_DISPLAY
 
 fail=0

@@ -9,30 +9,9 @@ probe=$1
 out=${2:-.}
 command -v Xvfb >/dev/null || { echo "skipped: Xvfb is not installed"; exit 77; }
 
-work=$(mktemp -d)
-xvfb_pid=""
-cleanup() {
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A display number nobody uses (TALLIMO_DISPLAYS narrows the search), and a server on it.
-display=""
-for n in ${TALLIMO_DISPLAYS:-$(seq 160 220)}; do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "no free display"; exit 1; }
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-sleep 0.3
-
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/qt6ct" "$XDG_RUNTIME_DIR"
-chmod 0700 "$XDG_RUNTIME_DIR"
+source "$(dirname "$0")/../../tools/private_desktop.sh"
+private_desktop 800x600
+mkdir -p "$XDG_CONFIG_HOME/qt6ct"
 unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE GTK_THEME WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
 cd "$out"
