@@ -51,10 +51,12 @@ class DrawnIcon : public QIconEngine {
         image.setDevicePixelRatio(scale);
         return image;
     }
-    // The sizes the desktop's icon files come in; any other is drawn just as well.
+    // The small sizes of the desktop's icon files; any other is drawn just as well.
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
         QList<QSize> sizes;
-        for (int size : kIconSizes) sizes.append(QSize(size, size));
+        for (int size : kIconSizes) {
+            if (size <= kWindowIconLargest) sizes.append(QSize(size, size));
+        }
         return sizes;
     }
     QIconEngine* clone() const override { return new DrawnIcon; }

@@ -17,6 +17,11 @@ namespace tallimo {
 // just as crisp at any other size.
 inline constexpr std::array<int, 4> kIconSizes = {16, 32, 48, 256};
 
+// The largest size the window itself offers the window manager, which sends every offered size
+// to the X server when the window maps (the 256-pixel one alone is 256 KiB). Larger views (a
+// dock, a task switcher) take the desktop's icon files named by the desktop entry.
+inline constexpr int kWindowIconLargest = 48;
+
 // One filled rectangle of the icon, in pixels of a square of the given size.
 struct IconRect {
     QRect Area;
