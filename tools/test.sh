@@ -10,4 +10,5 @@ werror=OFF
 cmake -S . -B build -G Ninja -DTALLIMO_WERROR="$werror"
 cmake --build build -j"$(nproc)"
 bash tools/check-format.sh
-QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j"$(nproc)"
+# No test may hang the gate: every one without a limit of its own gets two minutes.
+QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --timeout 120 -j"$(nproc)"
