@@ -302,8 +302,9 @@ void Inputs::KeyDown(int code) {
 
 void Inputs::KeyPress(int ch) {
     tallimo::KeyPress(c_, ch);
-    const int upper = ch >= 'a' && ch <= 'z' ? ch - ('a' - 'A') : ch;
-    After(upper == 'X' || upper == 'Z', upper == 'F');
+    // What the character's binding runs tells a tax row or a save, in either case of letter.
+    const Binding* run = BindingOf(ch).Run;
+    After(run != nullptr && run->Run == Tax, run != nullptr && run->Run == Save);
 }
 
 void Inputs::Click(Button b, int index) {

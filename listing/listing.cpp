@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 
+#include "core/alphabet.h"
 #include "store/format.h"
 
 namespace tallimo {
@@ -78,7 +80,7 @@ bool IsNumberText(const std::string& text) {
     bool digit = false;
     bool point = false;
     for (; i < text.size(); ++i) {
-        if (text[i] >= '0' && text[i] <= '9') {
+        if (IsDigit(text[i])) {
             digit = true;
         } else if (text[i] == '.' && !point) {
             point = true;
@@ -89,7 +91,6 @@ bool IsNumberText(const std::string& text) {
     return digit;
 }
 
-// A field quoted when it holds a comma, a quote or a line end; quotes inside are doubled.
 // Every equation is quoted, so that a spreadsheet told to keep quoted fields as text shows
 // " 7" and "1/2" as written instead of a number and a date; a quote inside is doubled.
 std::string CsvText(const std::string& text) {
@@ -180,8 +181,8 @@ std::vector<ListingPage> ListingPages(const TapeView& tape, int lines_per_page) 
 
 std::string TapeListing(const TapeView& tape) {
     std::string out;
-    const int all = static_cast<int>(tape.Rows.size()) + 32;
-    const std::vector<ListingPage> pages = ListingPages(tape, all);
+    // One page that never fills: the whole listing, with its heading and total.
+    const std::vector<ListingPage> pages = ListingPages(tape, std::numeric_limits<int>::max());
     for (const std::string& line : pages.front().Lines) out += line + "\n";
     return out;
 }

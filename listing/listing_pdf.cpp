@@ -15,7 +15,9 @@
 
 namespace tallimo {
 
-int PageSizeId(Paper paper) { return paper == Paper::Letter ? QPageSize::Letter : QPageSize::A4; }
+QPageSize PageSizeOf(Paper paper) {
+    return QPageSize(paper == Paper::Letter ? QPageSize::Letter : QPageSize::A4);
+}
 
 bool PaintListing(QPagedPaintDevice& device, const TapeView& tape) {
     QPainter p;
@@ -51,9 +53,8 @@ std::optional<std::string> ListingPdf(const TapeView& tape, const std::string& t
         pdf.setTitle(QString::fromStdString(title));
         pdf.setCreator("Tallimo");
         pdf.setResolution(300);
-        pdf.setPageLayout(
-            QPageLayout(QPageSize(static_cast<QPageSize::PageSizeId>(PageSizeId(paper))),
-                        QPageLayout::Portrait, QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter));
+        pdf.setPageLayout(QPageLayout(PageSizeOf(paper), QPageLayout::Portrait,
+                                      QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter));
         if (!PaintListing(pdf, tape)) return std::nullopt;
     }
     return bytes.toStdString();

@@ -2,6 +2,7 @@
 // such as the printer the print dialog chose.
 #pragma once
 
+#include <QPageSize>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,6 @@ std::optional<std::string> ListingPdf(const TapeView& tape, const std::string& t
                                       Paper paper = LocalePaper());
 
 // The page size of a paper, for a device's page layout.
-int PageSizeId(Paper paper);  // a QPageSize::PageSizeId
+QPageSize PageSizeOf(Paper paper);
 
 }  // namespace tallimo

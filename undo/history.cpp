@@ -5,6 +5,7 @@
 
 #include "core/amount.h"
 #include "tape/commit.h"
+#include "tape/subtotal.h"
 
 namespace tallimo {
 
@@ -22,7 +23,7 @@ bool EditorAsLoaded(const State& s) {
     const std::string& eqa = s.RowEqa[s.CurRow];
     if (eqa == "0") return s.EqaLen == 0 && s.CurPos == 0 && s.CurEqa == "0";
     const int len = static_cast<int>(eqa.size());
-    return s.CurEqa == eqa && s.EqaLen == len && s.CurPos == std::min(len, kLineCells - 1);
+    return s.CurEqa == eqa && s.EqaLen == len && s.CurPos == std::min(len, kLastCell);
 }
 
 // Rows only added at the end, the rows before them untouched: what entering lines does.
@@ -85,7 +86,7 @@ void History::Arrive(Calc& c, const State& s) {
     ShowAll(c);
     // An empty tape shows a blank total, as after emptying it.
     c.TotalWin = c.LastRow < 0 ? BlankAns() : FormatAmount(c.TotalAmt);
-    c.TotalWin0 = "Total         ";
+    c.TotalWin0 = kTotalWord;
     last_ = c;
     clean_ = c;
 }
