@@ -6,7 +6,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 #include "core/text.h"
 #include "store/datafile.h"
@@ -52,6 +55,21 @@ const WindowOption* WindowOptionOf(const std::string& arg) {
     return nullptr;
 }
 
+// An option that takes a value, as "--flag VALUE" or "--flag=VALUE": no value when args[i] is
+// not that option; else its value, moving i past it, or an empty one when it is missing.
+std::optional<std::optional<std::string>> OptionValue(const std::vector<std::string>& args,
+                                                      std::size_t& i, std::string_view flag) {
+    const std::string& a = args[i];
+    if (a == flag) {
+        if (i + 1 >= args.size()) return std::optional<std::string>{};
+        return args[++i];
+    }
+    if (a.size() > flag.size() && a.compare(0, flag.size(), flag) == 0 && a[flag.size()] == '=') {
+        return a.substr(flag.size() + 1);
+    }
+    return std::nullopt;
+}
+
 TapeView ViewOf(const LoadedTape& t, const std::string& path) {
     TapeView v;
     for (int i = 0; i <= t.LastRow; ++i) v.Rows.push_back({t.RowEqa[i], t.RowAns[i]});
@@ -72,26 +90,17 @@ Options ParseOptions(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool has_next = i + 1 < args.size();
-        if (a == "--data-dir" || a.rfind("--data-dir=", 0) == 0) {
-            if (a == "--data-dir") {
-                if (!has_next) {
-                    o.Error = "--data-dir needs a folder";
-                    return o;
-                }
-                o.DataDir = args[++i];
-            } else {
-                o.DataDir = a.substr(std::strlen("--data-dir="));
+        if (const auto dir = OptionValue(args, i, "--data-dir")) {
+            if (!*dir) {
+                o.Error = "--data-dir needs a folder";
+                return o;
             }
+            o.DataDir = **dir;
             if (o.DataDir->empty()) o.Error = "--data-dir needs a folder";
             continue;
         }
-        if (a == "--paper" || a.rfind("--paper=", 0) == 0) {
-            std::string sheet;
-            if (a == "--paper") {
-                if (i + 1 < args.size()) sheet = args[++i];
-            } else {
-                sheet = a.substr(std::strlen("--paper="));
-            }
+        if (const auto paper = OptionValue(args, i, "--paper")) {
+            const std::string sheet = paper->value_or("");
             if (sheet == "a4") {
                 o.Sheet = Paper::A4;
             } else if (sheet == "letter") {
