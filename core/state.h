@@ -75,7 +75,6 @@ struct Labels {
     friend bool operator==(const Labels&, const Labels&) = default;
 };
 
-// The only way out of the core. The window supplies the real services, tests a fake.
 // How playing one sample went.
 enum class Sound {
     Played,   // heard to its end
@@ -83,6 +82,7 @@ enum class Sound {
     Lost,     // the sound device did not take it: none there, or it failed or stopped answering
 };
 
+// The only way out of the core. The window supplies the real services, tests a fake.
 class Ports {
   public:
     virtual ~Ports() = default;

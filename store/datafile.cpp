@@ -132,7 +132,8 @@ bool SaveTapeFile(const std::string& path, std::string_view bytes, SysCalls& sys
         case SaveLock::Result::Failed:
             return false;
     }
-    return SaveLocked(path, bytes, sys);
+    // The link was followed above: the file under the lock is the one read and replaced.
+    return SaveLocked(target, bytes, sys);
 }
 
 }  // namespace tallimo

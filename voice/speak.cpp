@@ -81,12 +81,17 @@ void EndReading(Calc& c, Spoken how) {
     if (how != Spoken::Stopped) c.ReadBackEnded = c.Io.Now();
 }
 
-// Lets pending events run, then speaks the amount as the last text of the run.
-void SpeakLast(Calc& c, Amount amount, Run& run) {
+// Lets pending events run, then speaks the amount (as the text of a run, or alone).
+Spoken SpeakAmount(Calc& c, Amount amount, Run* run) {
     c.Io.PumpEvents();
-    // A stop during it cuts it short; the read-back then ends as if completed.
-    EndReading(
-        c, Speak(c, AmountText(amount), &run) == Spoken::NoSound ? Spoken::NoSound : Spoken::Whole);
+    return Speak(c, AmountText(amount), run);
+}
+
+// Speaks the amount as the last text of the run. A stop during it cuts it short; the
+// read-back then ends as if completed.
+void SpeakLast(Calc& c, Amount amount, Run& run) {
+    EndReading(c,
+               SpeakAmount(c, amount, &run) == Spoken::NoSound ? Spoken::NoSound : Spoken::Whole);
 }
 
 // Reads rows first..LastRow with each row current while it is read, paging by seven after the
@@ -174,14 +179,8 @@ void SpeakSubRange(Calc& c) {
     SpeakLast(c, c.SubAmt, run);
 }
 
-void SpeakTotal(Calc& c) {
-    c.Io.PumpEvents();
-    SpeakText(c, AmountText(c.TotalAmt));
-}
+void SpeakTotal(Calc& c) { SpeakAmount(c, c.TotalAmt, nullptr); }
 
-void SpeakSubtotal(Calc& c) {
-    c.Io.PumpEvents();
-    SpeakText(c, AmountText(c.SubAmt));
-}
+void SpeakSubtotal(Calc& c) { SpeakAmount(c, c.SubAmt, nullptr); }
 
 }  // namespace tallimo
