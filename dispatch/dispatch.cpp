@@ -318,6 +318,7 @@ void Inputs::MouseUp(Label l, int slot) {
 }
 
 void Inputs::Run(Command cmd) {
+    last_save_ = false;
     if (c_.Reading != kOff) return;
     switch (cmd) {
         case Command::Undo:
@@ -352,6 +353,7 @@ bool Inputs::SaveBeforeClosing() {
 }
 
 void Inputs::After(bool adds_tax, bool may_save) {
+    last_save_ = may_save;
     history_.AfterInput(c_, adds_tax);
     if (!may_save) return;
     // Saved is what the file holds now, read back; a refused or failed save leaves it as it was.

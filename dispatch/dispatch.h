@@ -76,6 +76,8 @@ class Inputs {
     bool SaveBeforeClosing();
 
     const History& Steps() const { return history_; }
+    // The last input ran F's save (by key or button), whether or not the save went through.
+    bool LastWasSave() const { return last_save_; }
 
   private:
     // After every input: the undo steps, and the saved tape once F has written it.
@@ -84,6 +86,7 @@ class Inputs {
     Calc& c_;
     History history_;
     std::optional<std::string> saved_;  // the bytes of the tape last loaded or saved
+    bool last_save_ = false;
 };
 
 }  // namespace tallimo

@@ -15,8 +15,10 @@
 
 namespace tallimo {
 
-QPageSize PageSizeOf(Paper paper) {
-    return QPageSize(paper == Paper::Letter ? QPageSize::Letter : QPageSize::A4);
+QPageLayout PageLayoutOf(Paper paper) {
+    const QPageSize size(paper == Paper::Letter ? QPageSize::Letter : QPageSize::A4);
+    return QPageLayout(size, QPageLayout::Portrait, QMarginsF(20, 20, 20, 20),
+                       QPageLayout::Millimeter);
 }
 
 bool PaintListing(QPagedPaintDevice& device, const TapeView& tape) {
@@ -53,8 +55,7 @@ std::optional<std::string> ListingPdf(const TapeView& tape, const std::string& t
         pdf.setTitle(QString::fromStdString(title));
         pdf.setCreator("Tallimo");
         pdf.setResolution(300);
-        pdf.setPageLayout(QPageLayout(PageSizeOf(paper), QPageLayout::Portrait,
-                                      QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter));
+        pdf.setPageLayout(PageLayoutOf(paper));
         if (!PaintListing(pdf, tape)) return std::nullopt;
     }
     return bytes.toStdString();

@@ -2,7 +2,7 @@
 // such as the printer the print dialog chose.
 #pragma once
 
-#include <QPageSize>
+#include <QPageLayout>
 #include <optional>
 #include <string>
 
@@ -22,7 +22,7 @@ bool PaintListing(QPagedPaintDevice& device, const TapeView& tape);
 std::optional<std::string> ListingPdf(const TapeView& tape, const std::string& title,
                                       Paper paper = LocalePaper());
 
-// The page size of a paper, for a device's page layout.
-QPageSize PageSizeOf(Paper paper);
+// The page the tape is laid out on: the paper, portrait, 20 mm margins.
+QPageLayout PageLayoutOf(Paper paper);
 
 }  // namespace tallimo

@@ -26,8 +26,7 @@ Printed PrintTape(QWidget* parent, const State& s, Paper paper, const PrintQuest
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName("Tallimo tape");
     printer.setCreator("Tallimo");
-    printer.setPageSize(PageSizeOf(paper));
-    printer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
+    printer.setPageLayout(PageLayoutOf(paper));
     if (!ask(parent, printer)) return Printed::Cancelled;
     return PaintListing(printer, ViewOfTape(s, ListingDate())) ? Printed::Done : Printed::Failed;
 }

@@ -252,10 +252,7 @@ Spoken ButtonWords(Button b, int index) {
 // A closing window plays nothing; the read-back that is running goes on silently to its end.
 // The error sample tells a screen reader's words that the input was refused.
 Sound TallimoWindow::WindowPorts::PlaySample(const std::string& path) {
-    constexpr std::string_view kErr = "err.wav";
-    if (path.size() >= kErr.size() &&
-        path.compare(path.size() - kErr.size(), kErr.size(), kErr) == 0)
-        Heard.Refused = true;
+    if (path.ends_with("err.wav")) Heard.Refused = true;
     return w_.closing_ ? Sound::Skipped : devices_.PlaySample(path);
 }
 
@@ -480,7 +477,7 @@ QPushButton* TallimoWindow::AddButton(const char* name, const char* caption, int
 void TallimoWindow::OnClick(Button b, int index) {
     if (closing_) return;
     vscroll_->setFocus(Qt::OtherFocusReason);
-    Handle([&] { inputs_.Click(b, index); }, b == Button::Rec);
+    Handle([&] { inputs_.Click(b, index); });
 }
 
 bool TallimoWindow::OnKey(QKeyEvent* e) {
@@ -491,14 +488,12 @@ bool TallimoWindow::OnKey(QKeyEvent* e) {
     if (OnDesktopKey(e)) return true;
     const int code = VirtualKey(e->key());
     const int ch = CharacterCode(e);
-    Handle(
-        [&] {
-            if (code) inputs_.KeyDown(code);
-            // Key-down and character may both act; whatever the first did, the second still
-            // comes.
-            if (ch >= 0) inputs_.KeyPress(ch);
-        },
-        ch == 'F' || ch == 'f');
+    Handle([&] {
+        if (code) inputs_.KeyDown(code);
+        // Key-down and character may both act; whatever the first did, the second still
+        // comes.
+        if (ch >= 0) inputs_.KeyPress(ch);
+    });
     return true;
 }
 
@@ -520,13 +515,13 @@ bool TallimoWindow::OnDesktopKey(const QKeyEvent* e) {
     if (!(e->modifiers() & Qt::ControlModifier)) return false;
     switch (e->key()) {
         case Qt::Key_Z:
-            Handle([&] { inputs_.Run(shift ? Command::Redo : Command::Undo); }, false);
+            Handle([&] { inputs_.Run(shift ? Command::Redo : Command::Undo); });
             break;
         case Qt::Key_Y:
-            Handle([&] { inputs_.Run(Command::Redo); }, false);
+            Handle([&] { inputs_.Run(Command::Redo); });
             break;
         case Qt::Key_C:
-            Handle([&] { inputs_.Run(shift ? Command::CopyTape : Command::CopyRow); }, false);
+            Handle([&] { inputs_.Run(shift ? Command::CopyTape : Command::CopyRow); });
             break;
         case Qt::Key_P:
             // A printer that refuses the pages is refused like any input: the error sample.
@@ -543,11 +538,11 @@ bool TallimoWindow::OnDesktopKey(const QKeyEvent* e) {
     return true;
 }
 
-void TallimoWindow::Handle(const std::function<void()>& input, bool saving) {
+void TallimoWindow::Handle(const std::function<void()>& input) {
     const State before = calc_;
     ports_.Heard = {};
-    ports_.Heard.Saving = saving;
     input();
+    ports_.Heard.Saving = inputs_.LastWasSave();
     PushCaptions();
     Announce(Announcement(before, calc_, ports_.Heard));
     if (!close_after_reading_ || calc_.Reading != kOff) return;
@@ -582,7 +577,7 @@ bool TallimoWindow::eventFilter(QObject* watched, QEvent* event) {
         if (watched == labels_.TotalWin) released = {Label::TotalWin, 0};
         if (watched == labels_.TotalWin0) released = {Label::TotalWin0, 0};
         if (released) {
-            Handle([&] { inputs_.MouseUp(released->first, released->second); }, false);
+            Handle([&] { inputs_.MouseUp(released->first, released->second); });
             return true;
         }
     }

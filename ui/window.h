@@ -39,8 +39,6 @@ class TallimoWindow : public QWidget {
     // Pixels for a length in twips at the screen's logical resolution.
     int Px(int twips) const;
 
-    // The window's inputs, with their undo steps and what the data file holds.
-    const Inputs& Input() const { return inputs_; }
     // What Ctrl+P asks before printing (the desktop's print dialog unless a test says).
     void SetPrintQuestion(PrintQuestion ask) { print_question_ = std::move(ask); }
     // The paper Ctrl+P offers first (--paper); the locale's unless set.
@@ -89,7 +87,7 @@ class TallimoWindow : public QWidget {
     // Runs one input, shows what it changed and tells a screen reader what happened; saving
     // says the input was the save key or its button. A close that waited for a read-back to
     // end is carried out after it.
-    void Handle(const std::function<void()>& input, bool saving);
+    void Handle(const std::function<void()>& input);
     // Hands words to a screen reader.
     void Announce(const std::string& words);
     // Calls f(label, caption, shown caption, name) for each of the sixteen labels.
