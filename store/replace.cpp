@@ -192,13 +192,14 @@ FileRead ReadPlainFile(const std::string& path, std::size_t cap, SysCalls& sys) 
         return r;
     }
     if (S_ISLNK(st.st_mode)) {
-        // The file the link leads to, in its own folder: that is the file a save replaces.
-        const auto real = sys.Realpath(path.c_str());
-        if (real) r.Path = *real;
-        if (!real || sys.Stat(r.Path.c_str(), &st) != 0) {
+        // The file the link leads to, in its own folder: that is the file a save replaces. A
+        // link that leads where nothing is has no file to read.
+        const auto real = LeadsTo(path, sys);
+        if (!real || sys.Stat(real->c_str(), &st) != 0) {
             r.Status = FileStatus::NotPlain;
             return r;
         }
+        r.Path = *real;
     }
     r.Status = FileStatus::NotPlain;
     if (!S_ISREG(st.st_mode)) return r;
