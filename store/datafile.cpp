@@ -39,13 +39,6 @@ bool MoveToKeptName(const std::string& from, const std::string& data_path, SysCa
     return KeepUnderFreeName(data_path, move).has_value();
 }
 
-// Where a link at path leads (the file a save replaces), or path itself.
-std::string Target(const std::string& path, SysCalls& sys) {
-    struct stat st {};
-    if (sys.Lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    return sys.Realpath(path.c_str()).value_or(path);
-}
-
 // Root may write any file; a file without a single write bit was still made read-only on
 // purpose, so the save refuses it for everyone.
 bool MayReplace(const FileRead& old, SysCalls& sys) {
@@ -61,11 +54,14 @@ std::string AsidePath(const std::string& data_path) { return Tagged(data_path, "
 std::string LockPath(const std::string& data_path) { return data_path + ".lock"; }
 
 TapeFileRead ReadTapeFile(const std::string& path, SysCalls& sys) {
+    // The file a save replaces, also when a link leads to it and nothing is there.
+    const auto target = LeadsTo(path, sys);
+    if (!target) return {FileStatus::NotPlain, LoadedTape{}};
     // One byte past the bound tells a file that is too long from one that just fits.
-    FileRead file = ReadPlainFile(path, kMaxTapeBytes + 1, sys);
+    FileRead file = ReadPlainFile(*target, kMaxTapeBytes + 1, sys);
     // A save cut short while it had a damaged file moved aside: that file is the tape.
     if (file.Status == FileStatus::Missing) {
-        FileRead aside = ReadPlainFile(AsidePath(path), kMaxTapeBytes + 1, sys);
+        FileRead aside = ReadPlainFile(AsidePath(*target), kMaxTapeBytes + 1, sys);
         if (aside.Status == FileStatus::Read) file = std::move(aside);
     }
     if (file.Status != FileStatus::Read) return {file.Status, LoadedTape{}};
@@ -118,7 +114,10 @@ bool SaveLocked(const std::string& path, std::string_view bytes, SysCalls& sys) 
 }  // namespace
 
 bool SaveTapeFile(const std::string& path, std::string_view bytes, SysCalls& sys) {
-    const std::string target = Target(path, sys);
+    // Followed by the rule the start reads by, so that a save replaces the file it loaded.
+    const auto leads_to = LeadsTo(path, sys);
+    if (!leads_to) return false;
+    const std::string& target = *leads_to;
     // The user's state folder may not exist before the first save.
     if (!MakeFolders(FolderOf(target), sys)) return false;
     const SaveLock lock(LockPath(target), sys, kSaveLockPatience);

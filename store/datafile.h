@@ -21,13 +21,16 @@ struct TapeFileRead {
     LoadedTape Tape;
 };
 
-// The tape in the data file at path.
+// The tape in the data file at path, or in the file a link there leads to (LeadsTo). When
+// nothing is there, also through a link that leads where nothing is, the tape is the damaged
+// file a cut-short save left at AsidePath beside that name, if one is there.
 TapeFileRead ReadTapeFile(const std::string& path, SysCalls& sys = RealSysCalls());
 
 // The names beside a data file at data_path (in the folder of the file a link leads to):
 // "tallimo10.previous.txt", the file the last save replaced; "tallimo10.aside.txt", a damaged
 // file too long to copy while a save moves it aside (the loader reads it when the data file is
-// missing); "tallimo10.txt.lock", the lock of saves.
+// missing); "tallimo10.txt.lock", the lock of saves. data_path is the file itself, links
+// already followed (LeadsTo).
 std::string PreviousPath(const std::string& data_path);
 std::string AsidePath(const std::string& data_path);
 std::string LockPath(const std::string& data_path);
@@ -36,15 +39,16 @@ std::string LockPath(const std::string& data_path);
 inline constexpr std::chrono::milliseconds kSaveLockPatience{1000};
 
 // Writes the bytes as the whole data file at path, replacing the old one atomically; through a
-// link, the file it leads to, in that file's folder. Saves of one folder take turns (SaveLock);
-// a save that waits longer than kSaveLockPatience for another is refused. A whole old file is
-// kept as PreviousPath (one generation). An old file that does not read whole is first kept as
+// link, the file it leads to, in that file's folder, also when nothing is there yet (LeadsTo,
+// the rule ReadTapeFile reads by). Saves of one folder take turns (SaveLock); a save that
+// waits longer than kSaveLockPatience for another is refused. A whole old file is kept as
+// PreviousPath (one generation). An old file that does not read whole is first kept as
 // "tallimo10.unreadable.txt" (then -2, -3, ...) beside it, and never appears there partial:
 // copied when it is no longer than the loader reads, otherwise moved there by way of
-// AsidePath. Returns false, with the old file as it was, when the path is not a plain file, the
-// file is read-only (also for root: the user made it so), the old file cannot be read or kept,
-// or any write fails. When a damaged file moved aside cannot be moved back after a failed
-// save, it stays at AsidePath, where the next start reads it.
+// AsidePath. Returns false, with the old file as it was, when the path leads neither to a
+// plain file nor to nothing, the file is read-only (also for root: the user made it so), the
+// old file cannot be read or kept, or any write fails. When a damaged file moved aside cannot
+// be moved back after a failed save, it stays at AsidePath, where the next start reads it.
 bool SaveTapeFile(const std::string& path, std::string_view bytes, SysCalls& sys);
 
 }  // namespace tallimo

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -43,6 +44,17 @@ std::optional<std::string> SysCalls::Realpath(const char* path) {
     std::string result(real);
     std::free(real);
     return result;
+}
+std::optional<std::string> SysCalls::Readlink(const char* path) {
+    std::array<char, PATH_MAX> target;
+    const ssize_t n = ::readlink(path, target.data(), target.size());
+    if (n < 0) return std::nullopt;
+    // A target that fills the buffer may have been cut.
+    if (static_cast<std::size_t>(n) == target.size()) {
+        errno = ENAMETOOLONG;
+        return std::nullopt;
+    }
+    return std::string(target.data(), static_cast<std::size_t>(n));
 }
 int SysCalls::ListFolder(const char* path, std::size_t cap, std::vector<std::string>& names) {
     DIR* dir = ::opendir(path);
@@ -146,6 +158,31 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, sep);
 }
 
+std::string NameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+std::optional<std::string> LeadsTo(const std::string& path, SysCalls& sys) {
+    // As many links as the kernel follows before it calls the path a loop (MAXSYMLINKS).
+    constexpr int kMaxLinks = 40;
+    std::string at = path;
+    for (int links = 0;; ++links) {
+        struct stat st {};
+        if (sys.Lstat(at.c_str(), &st) != 0) {
+            // Nothing at the path itself: it is the file to create, its folder made if need be.
+            if (links == 0) return path;
+            if (errno != ENOENT) return std::nullopt;
+            // A link leading where nothing is yet: the name counts in the folder it is in.
+            const auto folder = sys.Realpath(FolderOf(at).c_str());
+            if (!folder) return std::nullopt;
+            return *folder == "/" ? "/" + NameOf(at) : PathIn(*folder, NameOf(at));
+        }
+        if (!S_ISLNK(st.st_mode)) return links == 0 ? path : sys.Realpath(at.c_str());
+        if (links == kMaxLinks) return std::nullopt;
+        const auto target = sys.Readlink(at.c_str());
+        if (!target || target->empty()) return std::nullopt;
+        at = target->front() == '/' ? *target : PathIn(FolderOf(at), *target);
+    }
+}
+
 FileRead ReadPlainFile(const std::string& path, std::size_t cap, SysCalls& sys) {
     FileRead r;
     r.Path = path;
@@ -155,13 +192,14 @@ FileRead ReadPlainFile(const std::string& path, std::size_t cap, SysCalls& sys) 
         return r;
     }
     if (S_ISLNK(st.st_mode)) {
-        // The file the link leads to, in its own folder: that is the file a save replaces.
-        const auto real = sys.Realpath(path.c_str());
-        if (real) r.Path = *real;
-        if (!real || sys.Stat(r.Path.c_str(), &st) != 0) {
+        // The file the link leads to, in its own folder: that is the file a save replaces. A
+        // link that leads where nothing is has no file to read.
+        const auto real = LeadsTo(path, sys);
+        if (!real || sys.Stat(real->c_str(), &st) != 0) {
             r.Status = FileStatus::NotPlain;
             return r;
         }
+        r.Path = *real;
     }
     r.Status = FileStatus::NotPlain;
     if (!S_ISREG(st.st_mode)) return r;
@@ -321,7 +359,7 @@ void RemoveStaleTemps(const std::string& path, SysCalls& sys) {
     // Far more names than a folder of the calculator holds; the rest wait for the next save.
     constexpr std::size_t kMaxNames = 100000;
     const std::string folder = FolderOf(path);
-    const std::string prefix = TempPrefix(path.substr(path.find_last_of('/') + 1));
+    const std::string prefix = TempPrefix(NameOf(path));
     std::vector<std::string> names;
     if (sys.ListFolder(folder.c_str(), kMaxNames, names) != 0) return;
     for (const std::string& name : names) {

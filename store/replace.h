@@ -37,6 +37,9 @@ class SysCalls {
     virtual int Flock(int fd, int operation);
     // The canonical path that path leads to, links followed; no value when it leads nowhere.
     virtual std::optional<std::string> Realpath(const char* path);
+    // What the link at path holds, as it holds it (a relative target is not resolved); no
+    // value with errno when path is no link or the target is longer than a path may be.
+    virtual std::optional<std::string> Readlink(const char* path);
     // The names in the folder (without "." and ".."), at most cap of them; -1 with errno when
     // it cannot be read.
     virtual int ListFolder(const char* path, std::size_t cap, std::vector<std::string>& names);
@@ -63,6 +66,13 @@ struct FileRead {
     std::string Bytes;  // at most the cap asked for
     mode_t Mode = 0;    // type and permissions of the file read
 };
+
+// Where path leads, also when nothing is there yet: path itself when it is not a link; through
+// links (each relative target taken in the folder of its link, at most as many links as the
+// kernel follows), the canonical path of what the last one leads to, or, when nothing is
+// there, the name it leads to in the canonical path of its folder. No value for a loop of
+// links, or a link into a folder that is not there or cannot be looked into.
+std::optional<std::string> LeadsTo(const std::string& path, SysCalls& sys);
 
 // Reads at most cap bytes of the plain file that path leads to. Anything else is never opened
 // for reading: a FIFO can neither block the caller nor a device flood it.
@@ -157,5 +167,8 @@ bool MakeFolders(const std::string& path, SysCalls& sys);
 
 // The folder part of a path ("." for a bare name).
 std::string FolderOf(const std::string& path);
+
+// The last part of a path, after its last "/".
+std::string NameOf(const std::string& path);
 
 }  // namespace tallimo

@@ -83,6 +83,28 @@ std::string NumberedFile(int rows) {
     return text + " " + std::to_string(total) + " \r\n";
 }
 
+// A damaged file longer than the loader reads: a save moves it aside instead of copying it.
+std::string DamagedBigFile() {
+    std::string big = kExample;
+    big.resize(std::size_t{2} << 20, 'x');
+    return big;
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> SortedNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The same, each followed by a blank.
+std::string NamesIn(const std::string& folder) {
+    std::string all;
+    for (const auto& n : SortedNames(folder)) all += n + " ";
+    return all;
+}
+
 void DataFile::LoadAt(FakeCalc& f, const std::string& file, int row, int top,
                       const char* line) const {
     WriteData(file);
@@ -570,6 +592,9 @@ class DyingSys : public SysCalls {
     std::optional<std::string> Realpath(const char* p) override {
         return Step(), base_.Realpath(p);
     }
+    std::optional<std::string> Readlink(const char* p) override {
+        return Step(), base_.Readlink(p);
+    }
     int ListFolder(const char* p, std::size_t cap, std::vector<std::string>& names) override {
         return Step(), base_.ListFolder(p, cap, names);
     }
@@ -638,24 +663,27 @@ TEST_F(DataFile, SaveKilledAtAnyMomentLeavesAWholeTape) {
 }
 
 // A save that keeps a damaged file aside, killed at any of its system calls, on a file system
-// with every rename and on one that refuses no-replace and exchange renames (FAT32, exFAT):
-// no kept file is ever partial, the damaged file is always whole under some name, the next
-// start finds either it or the new tape, and the next save finishes the job.
+// with every rename and on one that refuses no-replace and exchange renames (FAT32, exFAT),
+// and through a link to the data file elsewhere, which a kill while the file is aside leaves
+// leading where nothing is: no kept file is ever partial, the damaged file is always whole
+// under some name, the next start finds either it or the new tape, and the next save finishes
+// the job.
 TEST_F(DataFile, KeepingADamagedFileAsideKilledAtAnyMomentNeverLeavesAPartialCopy) {
     const std::string small = "5\r\n 1 \r\n1+2\r\n 3 \r\n";  // ends before the total
-    std::string big = kExample;
-    big.resize(std::size_t{2} << 20, 'x');  // longer than the loader reads: moved, not copied
+    const std::string big = DamagedBigFile();
     FakeSys fat;
     fat.NoRenameFlags = true;
     struct {
         const char* name;
         const std::string& damaged;
         SysCalls& base;
+        bool through_link;  // whether the data file is a link to elsewhere/tallimo10.txt
     } cases[] = {
-        {"copied", small, RealSysCalls()},
-        {"moved", big, RealSysCalls()},
-        {"copied on FAT", small, fat},
-        {"moved on FAT", big, fat},
+        {"copied", small, RealSysCalls(), false},
+        {"moved", big, RealSysCalls(), false},
+        {"copied on FAT", small, fat, false},
+        {"moved on FAT", big, fat, false},
+        {"moved through a link", big, RealSysCalls(), true},
     };
     FakeCalc a;
     Load(a);
@@ -666,15 +694,19 @@ TEST_F(DataFile, KeepingADamagedFileAsideKilledAtAnyMomentNeverLeavesAPartialCop
     const std::string tape_a = "5\r\n 0 \r\n7*6\r\n 42 \r\n 42 \r\n";
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.name);
+        // The folder of the file itself, where every name below is.
+        const std::string files = tc.through_link ? dir_ + "/elsewhere" : dir_;
+        const std::string kept = files + "/tallimo10.unreadable.txt";
         const auto fresh = [&] {
             fs::remove_all(dir_);
-            fs::create_directory(dir_);
-            WriteData(tc.damaged);
+            fs::create_directories(files);
+            if (tc.through_link) fs::create_symlink("elsewhere/tallimo10.txt", DataPath());
+            WriteBytes(files + "/tallimo10.txt", tc.damaged);
         };
         fresh();
         DyingSys counting(0, tc.base);
         ASSERT_TRUE(SaveTape(a.C, counting));
-        ASSERT_EQ(ReadBytes(KeptPath()), tc.damaged);
+        ASSERT_TRUE(ReadBytes(kept) == tc.damaged);  // compared, never printed
         int saw_new = 0;
         for (long die_at = 1; die_at <= counting.Calls; ++die_at) {
             SCOPED_TRACE("killed at call " + std::to_string(die_at));
@@ -691,7 +723,7 @@ TEST_F(DataFile, KeepingADamagedFileAsideKilledAtAnyMomentNeverLeavesAPartialCop
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
             // Every file that holds a part of the damaged one holds all of it.
             int whole_copies = 0;
-            for (const std::string& name : FolderNames()) {
+            for (const std::string& name : SortedNames(files)) {
                 // Temporary files are partial by nature; the next save removes them.
                 if (name.rfind("tallimo10.txt.saving-", 0) == 0) continue;
                 ASSERT_TRUE(name.rfind("tallimo10.unreadable", 0) == 0 ||
@@ -699,7 +731,7 @@ TEST_F(DataFile, KeepingADamagedFileAsideKilledAtAnyMomentNeverLeavesAPartialCop
                             name == "tallimo10.txt.lock")
                     << name;
                 if (name == "tallimo10.txt.lock") continue;
-                const std::string bytes = ReadBytes(PathIn(dir_, name));
+                const std::string bytes = ReadBytes(PathIn(files, name));
                 if (name == "tallimo10.txt" && bytes == tape_a) {
                     ++saw_new;
                     continue;
@@ -714,15 +746,19 @@ TEST_F(DataFile, KeepingADamagedFileAsideKilledAtAnyMomentNeverLeavesAPartialCop
             Load(next);
             ASSERT_TRUE(next.C.RowEqa[0] == "7*6" || next.C.RowEqa[0] == "1+2");
             ASSERT_TRUE(SaveTape(next.C));
-            ASSERT_EQ(ReadBytes(KeptPath()), tc.damaged);
-            for (const std::string& name : FolderNames()) {
+            ASSERT_TRUE(ReadBytes(kept) == tc.damaged);  // compared, never printed
+            for (const std::string& name : SortedNames(files)) {
                 // The previous tape, when the killed save had put the new one in place.
                 if (name == "tallimo10.previous.txt") {
-                    ASSERT_EQ(ReadBytes(PreviousPath()), tape_a);
+                    ASSERT_EQ(ReadBytes(PathIn(files, name)), tape_a);
                     continue;
                 }
                 ASSERT_TRUE(name == "tallimo10.txt" || name.rfind("tallimo10.unreadable", 0) == 0)
                     << name << " left after the next save";
+            }
+            if (tc.through_link) {
+                ASSERT_EQ(fs::read_symlink(DataPath()), "elsewhere/tallimo10.txt");
+                ASSERT_EQ(NamesIn(dir_), "elsewhere tallimo10.txt ");
             }
         }
         EXPECT_GT(saw_new, 0);
@@ -839,16 +875,8 @@ TEST_F(DataFile, DataPathsThatAreNotPlainFilesNeitherBlockNorGetReplaced) {
         // What must hold of the files afterwards.
         std::function<std::string(const std::string& dir, const std::string& data)> after;
     };
-    const auto names_in = [](const std::string& dir) {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-        std::sort(names.begin(), names.end());
-        std::string all;
-        for (const auto& n : names) all += n + " ";
-        return all;
-    };
     const auto only_data = [&](const std::string& dir, const std::string&) {
-        const std::string names = names_in(dir);
+        const std::string names = NamesIn(dir);
         return Expect(names == "tallimo10.txt ", "folder holds " + names);
     };
     const Case cases[] = {
@@ -865,11 +893,6 @@ TEST_F(DataFile, DataPathsThatAreNotPlainFilesNeitherBlockNorGetReplaced) {
         {"a folder", [](auto&, auto& data) { fs::create_directory(data); }, false, false,
          [&](auto& dir, auto& data) {
              return Expect(fs::is_directory(data), "folder gone") + only_data(dir, data);
-         }},
-        {"a link leading nowhere",
-         [](auto& dir, auto& data) { fs::create_symlink(dir + "/nowhere", data); }, false, false,
-         [&](auto& dir, auto& data) {
-             return Expect(fs::is_symlink(data), "link gone") + only_data(dir, data);
          }},
         {"a read-only file",
          [](auto&, auto& data) {
@@ -893,7 +916,7 @@ TEST_F(DataFile, DataPathsThatAreNotPlainFilesNeitherBlockNorGetReplaced) {
          },
          true, true,
          [&](auto& dir, auto& data) {
-             const std::string names = names_in(dir + "/elsewhere");
+             const std::string names = NamesIn(dir + "/elsewhere");
              return Expect(fs::is_symlink(data) && fs::read_symlink(data) == "elsewhere/tape.txt",
                            "link replaced") +
                     Expect(ReadBytes(dir + "/elsewhere/tape.txt") == saved, "target not saved") +
@@ -901,7 +924,8 @@ TEST_F(DataFile, DataPathsThatAreNotPlainFilesNeitherBlockNorGetReplaced) {
                            "old target not kept") +
                     Expect(names == "tape.previous.txt tape.txt ",
                            "target's folder holds " + names) +
-                    Expect(names_in(dir) == "elsewhere tallimo10.txt ", "folder holds " + names);
+                    Expect(NamesIn(dir) == "elsewhere tallimo10.txt ",
+                           "folder holds " + NamesIn(dir));
          }},
         {"stale temporary files, one of them a FIFO",
          [](auto&, auto& data) {
@@ -911,7 +935,7 @@ TEST_F(DataFile, DataPathsThatAreNotPlainFilesNeitherBlockNorGetReplaced) {
          },
          true, true,
          [&](auto& dir, auto& data) {
-             const std::string names = names_in(dir);
+             const std::string names = NamesIn(dir);
              return Expect(ReadBytes(data) == saved, "not saved") +
                     Expect(names == "tallimo10.previous.txt tallimo10.txt ",
                            "folder holds " + names);
@@ -964,6 +988,108 @@ TEST_F(DataFile, RowDownSaveOnANonPlainPathPlaysTheErrorSample) {
     EXPECT_TRUE(fs::is_fifo(DataPath()));
 }
 
+// ---- Links that lead where nothing is ----------------------------------------------------------
+
+// The data file kept elsewhere through a link that leads to a name where nothing is, in a
+// folder that is there: the start reads the tape that a cut-short save left aside beside that
+// name, and F saves through the link, creating the file there (as it creates a missing data
+// file) and keeping the damaged file under its kept name; the link stays a link. A link into
+// a folder that is not there, a loop of links, a link to a FIFO or to a folder reads as no
+// file, and F refuses it with the error sample and leaves everything as it was.
+TEST_F(DataFile, ALinkLeadingWhereNothingIsFindsTheTapeSetAsideAndSavesThroughIt) {
+    const std::string big = DamagedBigFile();
+    const std::string example_saved =
+        "5\r\n 2 \r\n1+2\r\n 3 \r\n10/4\r\n 2.5 \r\n6*.25\r\n 1.5 \r\n 7 \r\n";
+    const std::string empty_saved = "5\r\n 0 \r\n6*.25\r\n 1.5 \r\n 1.5 \r\n";
+    struct Link {
+        const char* at;  // inside the test's folder
+        const char* to;
+    };
+    struct {
+        const char* name;
+        std::vector<Link> links;   // the data file's link first
+        bool aside;                // a damaged file aside in "elsewhere"
+        const std::string* saved;  // what F writes at elsewhere/tallimo10.txt; null: refused
+        const char* names_after;   // in "elsewhere" afterwards
+    } cases[] = {
+        {"a link with the tape set aside beside its target",
+         {{"tallimo10.txt", "elsewhere/tallimo10.txt"}},
+         true,
+         &example_saved,
+         "tallimo10.txt tallimo10.unreadable.txt "},
+        {"a chain of links, relative to each link's folder",
+         {{"tallimo10.txt", "hop/next"}, {"hop/next", "../elsewhere/tallimo10.txt"}},
+         true,
+         &example_saved,
+         "tallimo10.txt tallimo10.unreadable.txt "},
+        {"a fresh link into a folder that is there",
+         {{"tallimo10.txt", "elsewhere/tallimo10.txt"}},
+         false,
+         &empty_saved,
+         "tallimo10.txt "},
+        {"a link into a folder that is not there",
+         {{"tallimo10.txt", "gone/tallimo10.txt"}},
+         true,
+         nullptr,
+         "tallimo10.aside.txt "},
+        {"a loop of links",
+         {{"tallimo10.txt", "hop/next"}, {"hop/next", "../tallimo10.txt"}},
+         true,
+         nullptr,
+         "tallimo10.aside.txt "},
+        {"a link to a FIFO",
+         {{"tallimo10.txt", "hop/fifo"}},
+         true,
+         nullptr,
+         "tallimo10.aside.txt "},
+        {"a link to a folder",
+         {{"tallimo10.txt", "elsewhere"}},
+         true,
+         nullptr,
+         "tallimo10.aside.txt "},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ + "/elsewhere");
+        fs::create_directory(dir_ + "/hop");
+        ASSERT_EQ(::mkfifo((dir_ + "/hop/fifo").c_str(), 0644), 0);
+        if (tc.aside) WriteBytes(dir_ + "/elsewhere/tallimo10.aside.txt", big);
+        for (const Link& link : tc.links) fs::create_symlink(link.to, PathIn(dir_, link.at));
+        const std::string found = InChildWithinASecond([&] {
+            FakeCalc f;
+            LoadTape(f.C, dir_, dir_ + "/tallimowave");
+            const bool example = tc.saved == &example_saved;
+            std::string bad =
+                example ? Expect(f.C.LastRow == 1 && f.C.RowEqa[1] == "10/4" &&
+                                     f.C.TotalAmt == Cents(550),
+                                 "the tape set aside not loaded")
+                        : Expect(f.C.LastRow == -1 && f.C.TaxRate == ".05", "not an empty tape");
+            f.C.CurRow = static_cast<std::int16_t>(f.C.LastRow + 1);
+            ShowAll(f.C);
+            PutLine(f.C, "6*.25");
+            RowDownSave(f.C);
+            bad += Expect(f.Io.ErrSounds() == (tc.saved ? 0 : 1), "error samples");
+            return bad;
+        });
+        EXPECT_EQ(found, "");
+        for (const Link& link : tc.links) {
+            EXPECT_EQ(fs::read_symlink(PathIn(dir_, link.at)), link.to) << link.at;
+        }
+        EXPECT_EQ(NamesIn(dir_ + "/elsewhere"), tc.names_after);
+        EXPECT_EQ(NamesIn(dir_), "elsewhere hop tallimo10.txt ");
+        // The damaged file, whole under the one name it has now (compared, never printed).
+        const char* damaged_at = tc.saved ? "tallimo10.unreadable.txt" : "tallimo10.aside.txt";
+        if (tc.aside) {
+            EXPECT_TRUE(ReadBytes(dir_ + "/elsewhere/" + damaged_at) == big);
+        }
+        if (tc.saved) {
+            EXPECT_EQ(ReadBytes(dir_ + "/elsewhere/tallimo10.txt"), *tc.saved);
+        }
+        EXPECT_TRUE(fs::is_fifo(dir_ + "/hop/fifo"));
+    }
+}
+
 // ---- Files longer than the loader reads ------------------------------------------------------
 
 // A huge file (sparse, so the test costs no disk) starts within a second and is kept aside by
@@ -1012,7 +1138,10 @@ TEST_F(DataFile, AFileLongerThanTheLoaderReadsIsMovedAsideNotCopied) {
 }
 
 // Renames that replace the way back fail too: the damaged file stays aside, whole, the next
-// start reads the tape from there and the next save keeps it under a kept name.
+// start reads the tape from there and the next save keeps it under a kept name. The same when
+// the data file is a link to a file elsewhere, which the failed save leaves leading where
+// nothing is: the damaged file waits beside the name it leads to, and the next save writes
+// through the link again.
 TEST_F(DataFile, ADamagedFileThatCannotGoBackAfterAFailedSaveIsFoundByTheNextStart) {
     class NoWayBack : public FakeSys {
       public:
@@ -1025,27 +1154,39 @@ TEST_F(DataFile, ADamagedFileThatCannotGoBackAfterAFailedSaveIsFoundByTheNextSta
             return FakeSys::Rename(from, to, flags);
         }
     };
-    std::string big = kExample;
-    big.resize(std::size_t{2} << 20, 'x');
-    WriteData(big);
-    FakeCalc f;
-    Load(f);
-    PutLine(f.C, "6");
-    NoWayBack sys;
-    RowDownSave(f.C, sys);
-    EXPECT_EQ(f.Io.ErrSounds(), 1);
-    EXPECT_EQ(FolderNames(), std::vector<std::string>{"tallimo10.aside.txt"});
-    EXPECT_EQ(ReadBytes(dir_ + "/tallimo10.aside.txt"), big);
+    const std::string big = DamagedBigFile();
+    for (bool through_link : {false, true}) {
+        SCOPED_TRACE(through_link ? "through a link" : "a plain data file");
+        fs::remove_all(dir_);
+        fs::create_directory(dir_);
+        const std::string files = through_link ? dir_ + "/elsewhere" : dir_;
+        if (through_link) {
+            fs::create_directory(files);
+            fs::create_symlink("elsewhere/tallimo10.txt", DataPath());
+        }
+        WriteBytes(files + "/tallimo10.txt", big);
+        FakeCalc f;
+        Load(f);
+        PutLine(f.C, "6");
+        NoWayBack sys;
+        RowDownSave(f.C, sys);
+        EXPECT_EQ(f.Io.ErrSounds(), 1);
+        EXPECT_EQ(NamesIn(files), "tallimo10.aside.txt ");
+        EXPECT_TRUE(ReadBytes(files + "/tallimo10.aside.txt") == big);
 
-    FakeCalc next;
-    Load(next);
-    EXPECT_EQ(next.C.LastRow, 1);
-    EXPECT_EQ(next.C.RowEqa[1], "10/4");
-    ASSERT_TRUE(SaveTape(next.C));
-    EXPECT_EQ(ReadBytes(KeptPath()), big);
-    EXPECT_EQ(ReadBytes(DataPath()), kExample);
-    EXPECT_EQ(FolderNames(),
-              (std::vector<std::string>{"tallimo10.txt", "tallimo10.unreadable.txt"}));
+        FakeCalc next;
+        Load(next);
+        EXPECT_EQ(next.C.LastRow, 1);
+        EXPECT_EQ(next.C.RowEqa[1], "10/4");
+        ASSERT_TRUE(SaveTape(next.C));
+        EXPECT_TRUE(ReadBytes(files + "/tallimo10.unreadable.txt") == big);
+        EXPECT_EQ(ReadBytes(files + "/tallimo10.txt"), kExample);
+        EXPECT_EQ(NamesIn(files), "tallimo10.txt tallimo10.unreadable.txt ");
+        if (through_link) {
+            EXPECT_EQ(fs::read_symlink(DataPath()), "elsewhere/tallimo10.txt");
+            EXPECT_EQ(NamesIn(dir_), "elsewhere tallimo10.txt ");
+        }
+    }
 }
 
 // ---- The previous tape and other windows ---------------------------------------------------

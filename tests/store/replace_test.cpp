@@ -2,6 +2,7 @@
 // with leftovers, links and file systems that cannot exchange two names.
 #include "store/replace.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -73,6 +75,69 @@ TEST_F(PlainFiles, ReadOpensNothingButAPlainFile) {
             EXPECT_TRUE(sys.Opened.empty());  // not even opened, so a FIFO cannot block
         }
     }
+}
+
+// Where a link leads, held against where the kernel itself creates a file through it: a link
+// that leads where nothing is names the file that an open which creates would make, in the
+// canonical path of its folder; what the kernel cannot create through (a loop, more links than
+// it follows, a folder that is not there) leads nowhere. A path that is no link is itself.
+TEST_F(PlainFiles, LeadsToNamesWhereALinkLeadsAlsoWhenNothingIsThere) {
+    using Links = std::vector<std::pair<std::string, std::string>>;
+    // data, then hop1, hop2, ...: links links in all, the last one to "end".
+    const auto chain = [](int links) {
+        Links made;
+        for (int i = 0; i < links; ++i) {
+            made.emplace_back(i == 0 ? "data" : "hop" + std::to_string(i),
+                              i + 1 == links ? "end" : "hop" + std::to_string(i + 1));
+        }
+        return made;
+    };
+    const struct {
+        const char* name;
+        Links links;       // at, to; the first at "data"
+        const char* want;  // in the folder's canonical path; null: nowhere
+    } cases[] = {
+        {"a plain file", {{"data", "plain"}}, "plain"},
+        {"nothing, relative", {{"data", "new"}}, "new"},
+        {"nothing, absolute", {{"data", dir_ + "/sub/new"}}, "sub/new"},
+        {"a chain, each relative to its link's folder",
+         {{"data", "sub/hop"}, {"sub/hop", "../new"}},
+         "new"},
+        {"through a folder reached by a link", {{"data", "sublink/new"}}, "sub/new"},
+        {"a folder", {{"data", "sub"}}, "sub"},
+        {"a folder that is not there", {{"data", "gone/new"}}, nullptr},
+        {"a name inside a plain file", {{"data", "plain/new"}}, nullptr},
+        {"itself", {{"data", "data"}}, nullptr},
+        {"a loop", {{"data", "hop"}, {"hop", "data"}}, nullptr},
+        {"as many links as the kernel follows", chain(40), "end"},
+        {"one link more", chain(41), nullptr},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        fs::remove_all(dir_);
+        fs::create_directory(dir_);
+        fs::create_directory(At("sub"));
+        fs::create_directory_symlink("sub", At("sublink"));
+        WriteBytes(At("plain"), "plain");
+        for (const auto& [at, to] : tc.links) fs::create_symlink(to, At(at));
+        const std::string real_dir = fs::canonical(dir_).string();
+        const std::optional<std::string> leads = LeadsTo(At("data"), RealSysCalls());
+        const int fd =
+            ::open(At("data").c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (tc.want) {
+            EXPECT_EQ(leads, PathIn(real_dir, tc.want));
+            if (!fs::is_directory(PathIn(real_dir, tc.want))) {
+                EXPECT_GE(fd, 0);
+                EXPECT_TRUE(fs::equivalent(At("data"), PathIn(real_dir, tc.want)));
+            }
+        } else {
+            EXPECT_EQ(leads, std::nullopt);
+            EXPECT_LT(fd, 0);
+        }
+        if (fd >= 0) ::close(fd);
+    }
+    EXPECT_EQ(LeadsTo(At("plain"), RealSysCalls()), At("plain"));
+    EXPECT_EQ(LeadsTo(At("gone/data"), RealSysCalls()), At("gone/data"));
 }
 
 TEST_F(PlainFiles, ReadStopsAtTheCap) {
