@@ -12,7 +12,28 @@ namespace tallimo {
 
 namespace {
 
-// Joined at the latest when the program ends, also when no face was ever looked up.
+// Whether fontconfig knows a face of kFixedFamily. Qt lists the desktop's faces from
+// fontconfig, so Qt finds the family exactly when this does; asking fontconfig directly needs
+// neither the application object nor Qt's whole font list, read only when a font is drawn.
+bool AskFontconfig() {
+    if (!FcInit()) return false;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    bool found = false;
+    if (pattern && objects &&
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(kFixedFamily))) {
+        if (FcFontSet* faces = FcFontList(nullptr, pattern, objects)) {
+            found = faces->nfont > 0;
+            FcFontSetDestroy(faces);
+        }
+    }
+    if (objects) FcObjectSetDestroy(objects);
+    if (pattern) FcPatternDestroy(pattern);
+    return found;
+}
+
+// The look-up begun before the application object exists; joined at the latest when the
+// program ends, also when no face was ever asked for.
 struct Worker {
     std::thread Thread;
     ~Worker() {
@@ -20,55 +41,31 @@ struct Worker {
     }
 };
 
-// Fontconfig's start-up, begun before the application object exists.
-std::thread& Preparing() {
+Worker& Preparing() {
     static Worker worker;
-    return worker.Thread;
+    return worker;
 }
 
-// The look-up of the family in Qt's font list, begun once the application object exists.
-std::thread& Finding() {
-    static Worker worker;
-    return worker.Thread;
-}
-
-// Written by the finding worker before it ends, read after it has been joined.
+// Written by the worker before it ends, read after it has been joined.
 bool found_installed = false;
-// Set on the main thread once FixedFamily() has its answer: then nothing is looked up again.
-bool family_known = false;
-
-bool IsInstalled() {
-    if (Preparing().joinable()) Preparing().join();
-    return QFontDatabase::hasFamily(kFixedFamily);
-}
 
 }  // namespace
 
 void PrepareFixedFace() {
     // Fontconfig's own start-up (its configuration and caches) is most of the cost of the
-    // first face lookup; Qt's later FcInit() then finds it done. Fontconfig is thread-safe.
-    if (!Preparing().joinable()) Preparing() = std::thread([] { FcInit(); });
-}
-
-void FindFixedFace() {
-    static bool started = false;
-    if (started || family_known) return;
-    started = true;
-    // Qt's font list is guarded by its own lock: reading it here blocks nothing else on the
-    // main thread until the first font is needed there.
-    if (Preparing().joinable()) Preparing().join();
-    Finding() = std::thread([] { found_installed = IsInstalled(); });
+    // look-up; Qt's later FcInit() then finds it done. Fontconfig is thread-safe.
+    if (!Preparing().Thread.joinable())
+        Preparing().Thread = std::thread([] { found_installed = AskFontconfig(); });
 }
 
 QString FixedFamily() {
     static const QString family = [] {
-        family_known = true;
         bool installed = false;
-        if (Finding().joinable()) {
-            Finding().join();
+        if (Preparing().Thread.joinable()) {
+            Preparing().Thread.join();
             installed = found_installed;
         } else {
-            installed = IsInstalled();
+            installed = AskFontconfig();
         }
         if (installed) return QString(kFixedFamily);
         const QString fallback = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();

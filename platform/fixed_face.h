@@ -10,16 +10,11 @@ namespace tallimo {
 // The face the package depends on (fonts-liberation2).
 inline constexpr const char* kFixedFamily = "Liberation Mono";
 
-// Reads the desktop's font configuration on a worker thread, so that the few milliseconds it
-// takes pass while the application connects to the window system; the first FixedFamily()
-// waits for it. Call before the application object is made; calling it is optional.
+// Looks the family up in the desktop's font configuration on a worker thread, so that the few
+// milliseconds that takes pass while the application connects to the window system; the first
+// FixedFamily() waits for it. Call before the application object is made; calling it is
+// optional.
 void PrepareFixedFace();
-
-// Looks the family up in Qt's font list on a worker thread, so that reading that list passes
-// while the main thread waits for the desktop (its accessibility bus); the first FixedFamily()
-// waits for it. Call once the application object exists, and call FixedFamily() before that
-// object goes; calling it is optional, and it does nothing once the family is known.
-void FindFixedFace();
 
 // kFixedFamily when it is installed; otherwise the desktop's fixed-pitch family, with one
 // warning on standard error that the answers may no longer line up with the guide lines.

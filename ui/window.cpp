@@ -24,6 +24,7 @@
 #include "platform/desktop_ports.h"
 #include "platform/fixed_face.h"
 #include "ui/announcer.h"
+#include "ui/captions_ahead.h"
 #include "ui/close_question.h"
 #include "ui/contrast.h"
 #include "ui/desktop_entry.h"
@@ -39,50 +40,122 @@ const QColor kLightCyan(192, 255, 255);
 const QColor kLightYellow(255, 255, 224);
 // Text on the fixed light backgrounds: 17:1 or more on each of them.
 const QColor kTextOnFixed(0, 0, 0);
+// The sizes of the fixed-pitch face: the window's own and most keys', the captions of the
+// rows and the total, the word in front of the total, and the keys with three letters.
+constexpr qreal kKeyPoints = 12;
+constexpr qreal kLabelPoints = 9.75;
+constexpr qreal kTotalWordPoints = 12;
+constexpr qreal kSmallKeyPoints = 9;
 
 // A bordered caption label that keeps trailing blanks: the answers are right-aligned with
-// blanks standing for the decimals of whole amounts, so those blanks must take up room.
+// blanks standing for the decimals of whole amounts, so those blanks must take up room. Its
+// caption in the first frame comes drawn ahead.
 class CaptionLabel : public QLabel {
   public:
-    using QLabel::QLabel;
+    CaptionLabel(QWidget* parent, CaptionsAhead& ahead) : QLabel(parent), ahead_(ahead) {}
+
+    // The caption as this label draws it now.
+    CaptionLook Look() const {
+        return {text(),
+                font().pointSizeF(),
+                font().bold(),
+                palette().color(QPalette::WindowText),
+                contentsRect().size(),
+                logicalDpiY(),
+                devicePixelRatioF(),
+                static_cast<int>(alignment()) | Qt::TextIncludeTrailingSpaces | Qt::TextSingleLine};
+    }
+
+    // Blanks show nothing: a caption of them needs no font until it holds a character.
+    bool Blank() const {
+        const QString caption = text();
+        return std::all_of(caption.begin(), caption.end(), [](QChar c) { return c == ' '; });
+    }
 
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         drawFrame(&p);
-        // Blanks show nothing: a caption of them needs no font until it holds a character.
-        const QString caption = text();
-        if (std::all_of(caption.begin(), caption.end(), [](QChar c) { return c == ' '; })) return;
-        p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(
-            contentsRect(),
-            static_cast<int>(alignment()) | Qt::TextIncludeTrailingSpaces | Qt::TextSingleLine,
-            caption);
+        if (Blank()) return;
+        const CaptionLook look = Look();
+        if (const QImage* image = ahead_.Find(look)) {
+            p.drawImage(contentsRect().topLeft(), *image);
+            return;
+        }
+        p.setPen(look.Pen);
+        p.drawText(contentsRect(), look.Flags, look.Text);
     }
+
+  private:
+    CaptionsAhead& ahead_;
 };
 
 // A push button that draws with the look it shares with the window's other keys: the style
 // keeps one drawn panel for each size and palette, and a palette of the same colours that each
-// button holds a copy of of its own would have it draw all 26 panels afresh.
+// button holds a copy of of its own would have it draw all 26 panels afresh. Its caption in the
+// first frame comes drawn ahead.
 class KeyButton : public QPushButton {
   public:
-    KeyButton(const QString& caption, QWidget* parent, QPalette* shared_look)
-        : QPushButton(caption, parent), shared_look_(shared_look) {}
+    KeyButton(const QString& caption, QWidget* parent, QPalette* shared_look, CaptionsAhead& ahead)
+        : QPushButton(caption, parent), shared_look_(shared_look), ahead_(ahead) {}
+
+    // The caption as the button draws it now, when it is drawn as the window's style draws a
+    // push button's caption: centred in the button's contents in the button text colour.
+    std::optional<CaptionLook> Look() const { return LookOf(Option()); }
 
   protected:
     void paintEvent(QPaintEvent*) override {
         QStylePainter p(this);
+        const QStyleOptionButton option = Option();
+        if (const std::optional<CaptionLook> look = LookOf(option)) {
+            if (const QImage* image = ahead_.Find(*look)) {
+                p.drawControl(QStyle::CE_PushButtonBevel, option);
+                p.drawImage(Contents(option).topLeft(), *image);
+                return;
+            }
+        }
+        p.drawControl(QStyle::CE_PushButton, option);
+    }
+
+  private:
+    QStyleOptionButton Option() const {
         QStyleOptionButton option;
         initStyleOption(&option);
         if (option.palette == *shared_look_)
             option.palette = *shared_look_;
         else
             *shared_look_ = option.palette;
-        p.drawControl(QStyle::CE_PushButton, option);
+        return option;
     }
 
-  private:
+    QRect Contents(const QStyleOptionButton& option) const {
+        return style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    }
+
+    // Only the plain state of a plain button in the Fusion style, whose caption is
+    // QCommonStyle's: the text drawn in the contents, unshifted, without a focus frame.
+    std::optional<CaptionLook> LookOf(const QStyleOptionButton& option) const {
+        const QStyle::State other =
+            QStyle::State_Sunken | QStyle::State_On | QStyle::State_HasFocus;
+        if (!(option.state & QStyle::State_Enabled) || (option.state & other) ||
+            !option.icon.isNull() || option.features != QStyleOptionButton::None ||
+            style()->name() != QLatin1String("fusion"))
+            return std::nullopt;
+        int flags = Qt::AlignCenter | Qt::TextShowMnemonic;
+        if (!style()->styleHint(QStyle::SH_UnderlineShortcut, &option, this))
+            flags |= Qt::TextHideMnemonic;
+        return CaptionLook{option.text,
+                           font().pointSizeF(),
+                           font().bold(),
+                           option.palette.color(QPalette::ButtonText),
+                           Contents(option).size(),
+                           logicalDpiY(),
+                           devicePixelRatioF(),
+                           flags};
+    }
+
     QPalette* shared_look_;
+    CaptionsAhead& ahead_;
 };
 
 // A dotted vertical guide line drawn over the answers; the mouse goes through it to the labels.
@@ -123,14 +196,6 @@ class GuideLine : public QWidget {
   private:
     std::vector<Band> bands_;
 };
-
-// Full hinting rounds the glyph advances to whole pixels: at 96 dpi a 9.75-point cell is
-// then 8 pixels wide, so the guide lines fall between the digit cells of the answers.
-QFont CellFont(qreal points, bool bold) {
-    QFont f = FixedFont(points, bold);
-    f.setHintingPreference(QFont::PreferFullHinting);
-    return f;
-}
 
 // Virtual-key code of a Qt key, or 0 for a key the calculator does not know by code.
 int VirtualKey(int qt_key) {
@@ -287,16 +352,24 @@ TallimoWindow::TallimoWindow(std::unique_ptr<Ports> owned, Ports* given, const Q
       owned_ports_(std::move(owned)),
       ports_(*this, given ? *given : *owned_ports_),
       calc_(ports_) {
-    // The font list is read on a worker while the desktop's accessibility bridge starts up
-    // here, which mostly waits on the session bus.
-    FindFixedFace();
+    // The desktop's accessibility bridge starts up here, on the session bus connected ahead.
     (void)QAccessible::isActive();
     AnnounceDesktopEntry();
     if (const QScreen* s = screen()) dpi_ = s->logicalDotsPerInch();
+    // The workers load the fonts of the keys and of the labels while the window is built.
+    keys_ahead_.Start({{kKeyPoints, false}, {kSmallKeyPoints, false}}, logicalDpiY(),
+                      devicePixelRatioF());
+    labels_ahead_.Start({{kLabelPoints, true}, {kTotalWordPoints, true}}, logicalDpiY(),
+                        devicePixelRatioF());
     // Nothing is on show before the first push, not even the word in front of the total.
     shown_.TotalWin0.clear();
     Build();
-    PushCaptions();
+    // The keys' captions never change: they are drawn ahead at once.
+    std::vector<CaptionLook> keys;
+    for (const KeyButton* button : findChildren<KeyButton*>()) {
+        if (const std::optional<CaptionLook> look = button->Look()) keys.push_back(*look);
+    }
+    keys_ahead_.Draw(std::move(keys));
     // The window sees every key before any of its controls.
     qApp->installEventFilter(this);
 #if QT_CONFIG(sessionmanager)
@@ -305,6 +378,11 @@ TallimoWindow::TallimoWindow(std::unique_ptr<Ports> owned, Ports* given, const Q
 #endif
     inputs_.StartUp(data_dir.toStdString(), wav_dir.toStdString());
     PushCaptions();
+    std::vector<CaptionLook> captions;
+    for (const CaptionLabel* label : findChildren<CaptionLabel*>()) {
+        if (!label->Blank()) captions.push_back(label->Look());
+    }
+    labels_ahead_.Draw(std::move(captions));
 }
 
 TallimoWindow::~TallimoWindow() = default;
@@ -322,11 +400,11 @@ void TallimoWindow::Build() {
     setPalette(pal);
     setAutoFillBackground(true);
 
-    const QFont window_font = CellFont(12, false);
+    const QFont window_font = CellFont(kKeyPoints, false);
     setFont(window_font);
-    const QFont label_font = CellFont(9.75, true);
-    const QFont total_word_font = CellFont(12, true);
-    const QFont small_font = CellFont(9, false);
+    const QFont label_font = CellFont(kLabelPoints, true);
+    const QFont total_word_font = CellFont(kTotalWordPoints, true);
+    const QFont small_font = CellFont(kSmallKeyPoints, false);
 
     // The odd slots and the buttons follow the palette's window background, and so take its
     // text colour too; the fixed light backgrounds take a fixed dark text that reads on them
@@ -435,7 +513,7 @@ void TallimoWindow::Build() {
 QLabel* TallimoWindow::AddLabel(const char* name, int left, int top, int width, int height,
                                 const QFont& font, const QColor& back, const QColor& text,
                                 Qt::Alignment align) {
-    auto* label = new CaptionLabel(this);
+    auto* label = new CaptionLabel(this, labels_ahead_);
     label->setObjectName(name);
     label->setGeometry(Px(left), Px(top), Px(width), Px(height));
     label->setFont(font);
@@ -456,7 +534,7 @@ QLabel* TallimoWindow::AddLabel(const char* name, int left, int top, int width, 
 QPushButton* TallimoWindow::AddButton(const char* name, const char* caption, int left, int top,
                                       int width, int height, const QFont& font, Button b,
                                       int index) {
-    auto* btn = new KeyButton(caption, this, &key_look_);
+    auto* btn = new KeyButton(caption, this, &key_look_, keys_ahead_);
     btn->setObjectName(name);
     btn->setGeometry(Px(left), Px(top), Px(width), Px(height));
     btn->setFont(font);

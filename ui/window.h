@@ -12,6 +12,7 @@
 #include "announce/words.h"
 #include "core/state.h"
 #include "dispatch/dispatch.h"
+#include "ui/captions_ahead.h"
 #include "ui/print_tape.h"
 
 class QLabel;
@@ -124,6 +125,10 @@ class TallimoWindow : public QWidget {
     LabelNames names_;
     QPushButton* btn_ac_ = nullptr;
     QPalette key_look_;  // the colours the buttons are drawn in, one copy for all of them
+    // The first frame's captions of the buttons and of the labels, each drawn on a worker of
+    // its own: the two use different fonts.
+    CaptionsAhead keys_ahead_;
+    CaptionsAhead labels_ahead_;
     QScrollBar* vscroll_ = nullptr;
     Announcer* announcer_ = nullptr;
 };
