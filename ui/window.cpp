@@ -387,6 +387,12 @@ TallimoWindow::TallimoWindow(std::unique_ptr<Ports> owned, Ports* given, const Q
 
 TallimoWindow::~TallimoWindow() = default;
 
+void TallimoWindow::DrawCaptionsAsText() {
+    keys_ahead_.Drop();
+    labels_ahead_.Drop();
+    update();
+}
+
 int TallimoWindow::Px(int twips) const { return qRound(twips * dpi_ / 1440.0); }
 
 void TallimoWindow::Build() {

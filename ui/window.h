@@ -45,6 +45,11 @@ class TallimoWindow : public QWidget {
     // The paper Ctrl+P offers first (--paper); the locale's unless set.
     void SetPaper(Paper paper) { paper_ = paper; }
 
+    // How many captions were drawn from the images drawn ahead so far (tests).
+    int CaptionsDrawnAhead() const { return keys_ahead_.Found() + labels_ahead_.Found(); }
+    // Lets the images drawn ahead go and draws every caption as text from now on (tests).
+    void DrawCaptionsAsText();
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
