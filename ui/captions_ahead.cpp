@@ -62,6 +62,7 @@ void CaptionsAhead::Start(const std::vector<CellSize>& fonts, int dpi, qreal rat
         }
         looks_ = std::move(looks);
         images_ = std::move(images);
+        done_ = true;
     });
 }
 
@@ -82,6 +83,7 @@ void CaptionsAhead::Finish(std::vector<CaptionLook> looks) {
 
 const QImage* CaptionsAhead::Find(const CaptionLook& look) {
     if (!drawing_) return nullptr;
+    if (worker_.joinable() && !done_ && meanwhile_) std::exchange(meanwhile_, nullptr)();
     Finish({});
     for (std::size_t i = 0; i < looks_.size(); ++i) {
         if (looks_[i] == look) {

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <atomic>
+#include <functional>
 #include <future>
 #include <thread>
 #include <vector>
@@ -61,6 +63,9 @@ class CaptionsAhead {
     void Start(const std::vector<CellSize>& fonts, int dpi, qreal ratio);
     // Hands the worker the captions to draw; once only, after Start().
     void Draw(std::vector<CaptionLook> looks);
+    // Work for the main thread that the first frame needs anyway, done the first time Find()
+    // would wait for the worker, instead of waiting idle.
+    void Meanwhile(std::function<void()> work) { meanwhile_ = std::move(work); }
     // The image drawn for look, waiting for the worker the first time; null when none was.
     const QImage* Find(const CaptionLook& look);
     // How many captions were drawn from an image so far.
@@ -74,6 +79,8 @@ class CaptionsAhead {
 
     std::promise<std::vector<CaptionLook>> handed_;
     std::thread worker_;
+    std::atomic<bool> done_{false};  // the worker has drawn every caption
+    std::function<void()> meanwhile_;
     bool drawing_ = false;  // Draw() came
     // Written by the worker, read once it has been joined: each look and its image.
     std::vector<CaptionLook> looks_;

@@ -103,6 +103,17 @@ class KeyButton : public QPushButton {
     // push button's caption: centred in the button's contents in the button text colour.
     std::optional<CaptionLook> Look() const { return LookOf(Option()); }
 
+    // Draws the button's panel once where nobody sees it: the style keeps it, and the first
+    // frame then draws it from there.
+    void DrawPanelAhead() const {
+        const qreal ratio = devicePixelRatioF();
+        QImage scratch(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        scratch.setDevicePixelRatio(ratio);
+        QPainter p(&scratch);
+        const QStyleOptionButton option = Option();
+        style()->drawControl(QStyle::CE_PushButtonBevel, &option, &p, this);
+    }
+
   protected:
     void paintEvent(QPaintEvent*) override {
         QStylePainter p(this);
@@ -361,6 +372,9 @@ TallimoWindow::TallimoWindow(std::unique_ptr<Ports> owned, Ports* given, const Q
                       devicePixelRatioF());
     labels_ahead_.Start({{kLabelPoints, true}, {kTotalWordPoints, true}}, logicalDpiY(),
                         devicePixelRatioF());
+    // What the first frame would otherwise wait for idle.
+    keys_ahead_.Meanwhile([this] { DrawPanelsAhead(); });
+    labels_ahead_.Meanwhile([this] { DrawPanelsAhead(); });
     // Nothing is on show before the first push, not even the word in front of the total.
     shown_.TotalWin0.clear();
     Build();
@@ -391,6 +405,19 @@ void TallimoWindow::DrawCaptionsAsText() {
     keys_ahead_.Drop();
     labels_ahead_.Drop();
     update();
+}
+
+void TallimoWindow::DrawPanelsAhead() {
+    if (panels_drawn_) return;
+    panels_drawn_ = true;
+    // One key of each size: the others find their panel drawn. The tall key's panel alone
+    // takes Qt's painting threads some time.
+    std::vector<QSize> sizes;
+    for (const KeyButton* key : findChildren<KeyButton*>()) {
+        if (std::find(sizes.begin(), sizes.end(), key->size()) != sizes.end()) continue;
+        sizes.push_back(key->size());
+        key->DrawPanelAhead();
+    }
 }
 
 int TallimoWindow::Px(int twips) const { return qRound(twips * dpi_ / 1440.0); }

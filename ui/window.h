@@ -104,6 +104,9 @@ class TallimoWindow : public QWidget {
     void PushCaptions(bool paint_now = false);
     // Gives every label the words a screen reader says for what it shows now.
     void PushNames();
+    // Draws the keys' panels into the style's keeping while the first frame waits for its
+    // captions, so that the frame then finds them drawn; once.
+    void DrawPanelsAhead();
 
     std::unique_ptr<Ports> owned_ports_;
     WindowPorts ports_;
@@ -114,6 +117,7 @@ class TallimoWindow : public QWidget {
     bool asking_ = false;               // the question on closing is open
     bool close_after_reading_ = false;  // closed during a read-back: ask once it has ended
     bool session_ending_ = false;       // the desktop session ends: close without asking
+    bool panels_drawn_ = false;         // DrawPanelsAhead() has run
     PrintQuestion print_question_ = DesktopPrintDialog;
     Paper paper_ = LocalePaper();
     KeyReference* keys_ = nullptr;
