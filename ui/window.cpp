@@ -367,7 +367,10 @@ TallimoWindow::TallimoWindow(std::unique_ptr<Ports> owned, Ports* given, const Q
     (void)QAccessible::isActive();
     AnnounceDesktopEntry();
     if (const QScreen* s = screen()) dpi_ = s->logicalDotsPerInch();
-    // The workers load the fonts of the keys and of the labels while the window is built.
+    // The workers load the fonts of the keys and of the labels while the window is built. The
+    // face is settled here first, so that a missing one is replaced, and said so, on this
+    // thread.
+    (void)FixedFamily();
     keys_ahead_.Start({{kKeyPoints, false}, {kSmallKeyPoints, false}}, logicalDpiY(),
                       devicePixelRatioF());
     labels_ahead_.Start({{kLabelPoints, true}, {kTotalWordPoints, true}}, logicalDpiY(),
