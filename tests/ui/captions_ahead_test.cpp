@@ -1,6 +1,6 @@
 // The window's first frame, whose captions come drawn ahead on workers, against the same window
 // once every caption is drawn as text: pixel for pixel the same, at scales 1 and 2, also where
-// the desktop asks fontconfig for subpixel antialiasing.
+// the desktop asks fontconfig for subpixel antialiasing; at scale 1.5 nothing is drawn ahead.
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -65,17 +65,25 @@ class CaptionsAheadTest : public QObject {
     void theFirstFrameLooksAsIfDrawnAsText_data() {
         QTest::addColumn<QString>("scale");
         QTest::addColumn<bool>("subpixel");
-        QTest::newRow("scale 1") << "1" << false;
-        QTest::newRow("scale 2") << "2" << false;
-        QTest::newRow("scale 1, subpixel asked for") << "1" << true;
+        QTest::addColumn<bool>("ahead");  // whether the captions are drawn ahead at all
+        QTest::newRow("scale 1") << "1" << false << true;
+        QTest::newRow("scale 2") << "2" << false << true;
+        QTest::newRow("scale 1, subpixel asked for") << "1" << true << true;
+        // An image at a fraction of a device pixel would come out blurred: all drawn as text.
+        QTest::newRow("scale 1.5") << "1.5" << false << false;
     }
     void theFirstFrameLooksAsIfDrawnAsText() {
         QFETCH(QString, scale);
         QFETCH(bool, subpixel);
+        QFETCH(bool, ahead);
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(kChildVariable, folder.path());
+        // The scale is this row's alone, whatever the desktop running the test says.
+        for (const char* name : {"QT_FONT_DPI", "QT_SCREEN_SCALE_FACTORS",
+                                 "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_ENABLE_HIGHDPI_SCALING"})
+            env.remove(name);
         env.insert("QT_SCALE_FACTOR", scale);
         env.insert("QT_QPA_PLATFORM", "offscreen");
         if (subpixel) {
@@ -103,7 +111,10 @@ class CaptionsAheadTest : public QObject {
               largest);
         folder.setAutoRemove(differing == 0);  // the pictures stay for a person to compare
         // The 26 keys and the rows the tape shows, each caption at least once.
-        QVERIFY2(found >= 26 + 8, qPrintable(QString::number(found)));
+        if (ahead)
+            QVERIFY2(found >= 26 + 8, qPrintable(QString::number(found)));
+        else
+            QCOMPARE(found, 0);
         QVERIFY2(differing == 0, qPrintable(QString("%1 pixels, up to %2 (pictures in %3)")
                                                 .arg(differing)
                                                 .arg(largest)
