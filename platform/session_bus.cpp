@@ -7,9 +7,9 @@
 namespace tallimo {
 
 SessionBusAhead::SessionBusAhead() {
-    // The first thread that touches Qt becomes its main thread: this one must, before the
-    // worker does, or the application object made here afterwards would not be on the main
-    // thread and its window would never be painted.
+    // The first thread that touches Qt is taken for its main thread: this one must, before
+    // the worker does. Otherwise the two race while the application object is made, and now
+    // and then its event loop hangs before the first frame.
     (void)QThread::currentThread();
     // Qt keeps the connection for the whole run; a bus that cannot be reached is found so
     // here once, as the bridge would find it.

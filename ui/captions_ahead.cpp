@@ -33,7 +33,7 @@ QFont CellFont(qreal points, bool bold) {
     return f;
 }
 
-CaptionsAhead::~CaptionsAhead() { Finish({}); }
+CaptionsAhead::~CaptionsAhead() { Finish(); }
 
 void CaptionsAhead::Start(const std::vector<CellSize>& fonts, int dpi, qreal ratio) {
     if (worker_.joinable() || drawing_ || ratio != std::round(ratio)) return;
@@ -72,11 +72,11 @@ void CaptionsAhead::Draw(std::vector<CaptionLook> looks) {
     handed_.set_value(std::move(looks));
 }
 
-void CaptionsAhead::Finish(std::vector<CaptionLook> looks) {
+void CaptionsAhead::Finish() {
     if (!worker_.joinable()) return;
     if (!drawing_) {
         drawing_ = true;
-        handed_.set_value(std::move(looks));
+        handed_.set_value({});
     }
     worker_.join();
 }
@@ -84,7 +84,7 @@ void CaptionsAhead::Finish(std::vector<CaptionLook> looks) {
 const QImage* CaptionsAhead::Find(const CaptionLook& look) {
     if (!drawing_) return nullptr;
     if (worker_.joinable() && !done_ && meanwhile_) std::exchange(meanwhile_, nullptr)();
-    Finish({});
+    Finish();
     for (std::size_t i = 0; i < looks_.size(); ++i) {
         if (looks_[i] == look) {
             ++found_;
@@ -95,7 +95,7 @@ const QImage* CaptionsAhead::Find(const CaptionLook& look) {
 }
 
 void CaptionsAhead::Drop() {
-    Finish({});
+    Finish();
     looks_.clear();
     images_.clear();
 }

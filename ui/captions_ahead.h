@@ -74,8 +74,8 @@ class CaptionsAhead {
     void Drop();
 
   private:
-    // Gives the worker its captions, none when Draw() never came, and waits for it to end.
-    void Finish(std::vector<CaptionLook> looks);
+    // Waits for the worker to end, handing it no captions when Draw() never came.
+    void Finish();
 
     std::promise<std::vector<CaptionLook>> handed_;
     std::thread worker_;
