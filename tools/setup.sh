@@ -21,7 +21,7 @@ for arg in "$@"; do
         --voice) pkgs+=(espeak-ng sox pocketsphinx pocketsphinx-en-us python3-pocketsphinx) ;;
         --desktop) pkgs+=(xvfb xdotool imagemagick x11-utils) ;;
         --tests) pkgs+=(desktop-file-utils appstream xvfb xdotool poppler-utils fusefat dosfstools
-                        qt6ct qt6-gtk-platformtheme gnome-themes-extra) ;;
+                        qt6ct qt6-gtk-platformtheme gnome-themes-extra dbus-daemon) ;;
         --package) pkgs+=(dpkg-dev lintian debootstrap) ;;
         --bench) pkgs+=(pulseaudio pulseaudio-utils libasound2-plugins bc) ;;
         --a11y) pkgs+=(orca at-spi2-core openbox dbus xvfb xdotool) ;;

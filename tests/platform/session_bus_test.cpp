@@ -1,7 +1,7 @@
-// The session bus connected ahead on a worker, while the application object is made: the
-// program's own thread stays Qt's main thread, so the application runs its event loop. When
-// the worker touches Qt first, one start in some twenty-five to a hundred hangs; so the start
-// is made two hundred times, each in a process of its own with a time limit.
+// The session bus connected ahead on a worker, on a bus of its own, while the application
+// object is made: the program's own thread stays Qt's main thread, and no start hangs before
+// its event loop runs. A hang there is a race, seen in a few starts in a hundred at most; so
+// the start is made two hundred times, each in a process of its own with a time limit.
 #include "platform/session_bus.h"
 
 #include <fcntl.h>
@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -68,6 +69,11 @@ bool StartsWell(const char* self) {
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--once") == 0) return StartOnce(argc, argv);
+    // The worker runs only for a bus the desktop names (the suite runs this on a private one).
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
+        std::printf("skipped: no session bus\n");
+        return 77;
+    }
     int failed = 0;
     constexpr int kStarts = 200;
     for (int i = 0; i < kStarts; ++i) failed += !StartsWell(argv[0]);
