@@ -5,6 +5,11 @@ namespace tallimo {
 
 void ErrSound(Calc& c) { c.Io.PlaySample(c.WavDir + "err.wav"); }
 
+void Refuse(Calc& c, Refusal why) {
+    if (c.Did.Refused == Refusal::None) c.Did.Refused = why;
+    ErrSound(c);
+}
+
 void Beep(Calc& c) { c.Io.Beep(); }
 
 }  // namespace tallimo

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/amount.h"
+#include "core/outcome.h"
 
 namespace tallimo {
 
@@ -113,10 +114,14 @@ struct Calc : State, Labels {
     // When the last read-back ended by itself rather than by a stop request: a stop input
     // that comes right after it was meant for it.
     std::optional<std::chrono::steady_clock::time_point> ReadBackEnded;
+    // What the current input did; whoever hands the calculator an input clears it first.
+    Outcome Did;
 };
 
 // Plays "err.wav" from the voice folder to its end; lets no events run.
 void ErrSound(Calc& c);
+// Refuses the input: notes why (the first reason of an input stands) and plays the error sample.
+void Refuse(Calc& c, Refusal why);
 // The system beep.
 void Beep(Calc& c);
 

@@ -1,0 +1,116 @@
+// The undoable change of an input and the reasons of a failed save in words.
+#include "core/outcome.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace tallimo {
+
+Change Outcome::UndoableChange() const {
+    if (Emptied) return Change::Emptied;
+    if (Tax) return Change::TaxAdded;
+    if (Removed) return Change::Removed;
+    if (Inserted) return Change::Inserted;
+    if (Row && !Row->Appended) return Change::Replaced;
+    return Change::None;
+}
+
+int Outcome::ChangedRow() const {
+    switch (UndoableChange()) {
+        case Change::TaxAdded:
+            return Tax->Row;
+        case Change::Removed:
+            return *Removed;
+        case Change::Inserted:
+            return *Inserted;
+        case Change::Replaced:
+            return Row->Row;
+        case Change::Emptied:
+        case Change::None:
+            break;
+    }
+    return 0;
+}
+
+namespace {
+
+// What the system said, in words people read: the common causes plainly, any other as the
+// system's own text.
+std::string SystemWords(int error) {
+    switch (error) {
+        case EROFS:
+            return "the disk is read-only";
+        case ENOSPC:
+        case EDQUOT:
+            return "the disk is full";
+        case EACCES:
+        case EPERM:
+            return "permission denied";
+        case EIO:
+            return "the disk reported an error";
+        case ENOENT:
+            return "the folder is missing";
+        case ENOTDIR:
+            return "a part of the path is not a folder";
+        case ELOOP:
+            return "too many links";
+        case ENAMETOOLONG:
+            return "the name is too long";
+        default:
+            return std::strerror(error);
+    }
+}
+
+}  // namespace
+
+std::string SaveReason(const SaveFailure& f) {
+    switch (f.Step) {
+        case SaveStep::Tape:
+            return "the tape cannot be written to the data file";
+        case SaveStep::Place:
+            return "the data file is not a plain file";
+        case SaveStep::ReadOnly:
+            return "the data file is read-only";
+        case SaveStep::Busy:
+            return "another window is saving the same tape";
+        default:
+            break;
+    }
+    // Creating or replacing a file in a folder the user may not write to.
+    const bool in_folder = f.Step == SaveStep::Lock || f.Step == SaveStep::Write ||
+                           f.Step == SaveStep::Replace || f.Step == SaveStep::Keep;
+    if (in_folder && (f.Error == EACCES || f.Error == EPERM)) return "the folder is read-only";
+    if (f.Error == 0) {
+        switch (f.Step) {
+            case SaveStep::Read:
+                return "the data file cannot be read";
+            case SaveStep::Keep:
+                return "the previous tape cannot be kept";
+            default:
+                return "the data file cannot be written";
+        }
+    }
+    const char* step = "";
+    switch (f.Step) {
+        case SaveStep::Lock:
+            step = "locking: ";
+            break;
+        case SaveStep::Read:
+            step = "reading: ";
+            break;
+        case SaveStep::Keep:
+            step = "keeping the previous tape: ";
+            break;
+        case SaveStep::Write:
+            step = "writing: ";
+            break;
+        case SaveStep::Replace:
+            step = "replacing: ";
+            break;
+        default:
+            break;
+    }
+    return step + SystemWords(f.Error);
+}
+
+}  // namespace tallimo
