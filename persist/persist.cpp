@@ -39,11 +39,23 @@ bool SaveTape(const Calc& c, SysCalls& sys) {
     return bytes && SaveTapeFile(c.DataPath, *bytes, sys);
 }
 
+namespace {
+
+// Saves the tape and notes how it went; a failed save is refused with its reason.
+void SaveNoting(Calc& c, SysCalls& sys) {
+    c.Did.SaveTried = true;
+    if (SaveTape(c, sys)) return;
+    c.Did.SaveFailed = SaveFailure{SaveStep::Write, 0};
+    Refuse(c, Refusal::NotSaved);
+}
+
+}  // namespace
+
 void RowDownSave(Calc& c, SysCalls& sys) {
     // The bindings refuse F during a read-back and in subtotal mode.
     assert(c.Reading == kOff && c.SubMode == kOff);
     if (c.CurRow > c.LastRow && c.LineIsEmpty()) {
-        if (!SaveTape(c, sys)) ErrSound(c);
+        SaveNoting(c, sys);
         return;
     }
     // Enter's commit and move; it refuses row 99 and a failed commit with the error sample.
@@ -53,7 +65,7 @@ void RowDownSave(Calc& c, SysCalls& sys) {
     RowDown(c);
     if (c.CurRow == row) return;
     // A failed save keeps the tape in memory as it is; the user can press F again.
-    if (!SaveTape(c, sys)) ErrSound(c);
+    SaveNoting(c, sys);
 }
 
 }  // namespace tallimo
