@@ -295,7 +295,7 @@ TEST(StartUp, LoadsTheTapeThenPumpsEventsOnce) {
 TEST(StartUp, LoadsAndSavesThroughTheCalculatorsSystemCalls) {
     const ScratchFolder dir;
     const std::string data = dir.In("tallimo10.txt");
-    FakeSys sys(SaveStep::Write);
+    FakeSys sys(FailAt::Write);
     FakeCalc f;
     f.C.Files = &sys;
     StartUp(f.C, dir.Path(), dir.In("voice"));

@@ -771,10 +771,10 @@ TEST_F(DataFile, KeepingADamagedFileAsideKilledAtAnyMomentNeverLeavesAPartialCop
 // byte for byte (or absent), no temporary file is left, the error sample plays once and the
 // tape in memory is exactly as it was. The next save then works.
 TEST_F(DataFile, SaveThatFailsAtAnyStepLeavesTheOldFileAndTheTape) {
-    const SaveStep steps[] = {SaveStep::OpenTemp, SaveStep::Write,  SaveStep::Fsync,
-                              SaveStep::Close,    SaveStep::Rename, SaveStep::FolderFsync};
+    const FailAt steps[] = {FailAt::OpenTemp, FailAt::Write,  FailAt::Fsync,
+                              FailAt::Close,    FailAt::Rename, FailAt::FolderFsync};
     for (bool old_file : {true, false}) {
-        for (SaveStep step : steps) {
+        for (FailAt step : steps) {
             SCOPED_TRACE(std::string(StepName(step)) + (old_file ? ", old file" : ", first save"));
             fs::remove(DataPath());
             fs::remove(PreviousPath());
@@ -1099,10 +1099,10 @@ TEST_F(DataFile, AFileLongerThanTheLoaderReadsIsMovedAsideNotCopied) {
     struct {
         const char* name;
         bool fat;
-        SaveStep fail;  // how the first save fails
+        FailAt fail;  // how the first save fails
     } cases[] = {
-        {"every rename", false, SaveStep::FolderFsync},
-        {"no rename flags", true, SaveStep::Write},
+        {"every rename", false, FailAt::FolderFsync},
+        {"no rename flags", true, FailAt::Write},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.name);
@@ -1145,7 +1145,7 @@ TEST_F(DataFile, AFileLongerThanTheLoaderReadsIsMovedAsideNotCopied) {
 TEST_F(DataFile, ADamagedFileThatCannotGoBackAfterAFailedSaveIsFoundByTheNextStart) {
     class NoWayBack : public FakeSys {
       public:
-        NoWayBack() : FakeSys(SaveStep::Write) {}
+        NoWayBack() : FakeSys(FailAt::Write) {}
         int Rename(const char* from, const char* to, unsigned flags) override {
             if (std::string(from).find(".aside.txt") != std::string::npos) {
                 errno = EIO;

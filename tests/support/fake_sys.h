@@ -17,23 +17,23 @@
 namespace tallimo {
 
 // The steps of a save that can fail.
-enum class SaveStep { None, OpenTemp, Write, Fsync, Close, Rename, FolderFsync };
+enum class FailAt { None, OpenTemp, Write, Fsync, Close, Rename, FolderFsync };
 
-inline const char* StepName(SaveStep step) {
+inline const char* StepName(FailAt step) {
     switch (step) {
-        case SaveStep::None:
+        case FailAt::None:
             return "none";
-        case SaveStep::OpenTemp:
+        case FailAt::OpenTemp:
             return "open temp";
-        case SaveStep::Write:
+        case FailAt::Write:
             return "write";
-        case SaveStep::Fsync:
+        case FailAt::Fsync:
             return "fsync";
-        case SaveStep::Close:
+        case FailAt::Close:
             return "close";
-        case SaveStep::Rename:
+        case FailAt::Rename:
             return "rename";
-        case SaveStep::FolderFsync:
+        case FailAt::FolderFsync:
             return "folder fsync";
     }
     return "?";
@@ -41,7 +41,7 @@ inline const char* StepName(SaveStep step) {
 
 class FakeSys : public SysCalls {
   public:
-    explicit FakeSys(SaveStep fail = SaveStep::None) : fail_(fail) {}
+    explicit FakeSys(FailAt fail = FailAt::None) : fail_(fail) {}
 
     // Renames with RENAME_EXCHANGE or RENAME_NOREPLACE say EINVAL, as on a file system
     // without them.
@@ -54,14 +54,14 @@ class FakeSys : public SysCalls {
     int Open(const char* path, int flags, mode_t mode) override {
         Opened.push_back(path);
         const bool temp = (flags & O_CREAT) && IsTemp(path);
-        if (temp && fail_ == SaveStep::OpenTemp) return Fail(EACCES);
+        if (temp && fail_ == FailAt::OpenTemp) return Fail(EACCES);
         const int fd = SysCalls::Open(path, flags, mode);
         if (fd >= 0 && temp) temps_.insert(fd);
         if (fd >= 0 && (flags & O_DIRECTORY)) folders_.insert(fd);
         return fd;
     }
     ssize_t Write(int fd, const void* buf, std::size_t size) override {
-        if (fail_ == SaveStep::Write && temps_.count(fd)) {
+        if (fail_ == FailAt::Write && temps_.count(fd)) {
             // Half of the bytes reach the file first, as when the disk fills up.
             if (writes_++ == 0 && size > 1) return SysCalls::Write(fd, buf, size / 2);
             return Fail(ENOSPC);
@@ -69,15 +69,15 @@ class FakeSys : public SysCalls {
         return SysCalls::Write(fd, buf, size);
     }
     int Fsync(int fd) override {
-        if (fail_ == SaveStep::Fsync && temps_.count(fd)) return Fail(EIO);
-        if (fail_ == SaveStep::FolderFsync && folders_.count(fd)) return Fail(EIO);
+        if (fail_ == FailAt::Fsync && temps_.count(fd)) return Fail(EIO);
+        if (fail_ == FailAt::FolderFsync && folders_.count(fd)) return Fail(EIO);
         return SysCalls::Fsync(fd);
     }
     int Close(int fd) override {
         const bool temp = temps_.erase(fd) > 0;
         folders_.erase(fd);
         const int rc = SysCalls::Close(fd);
-        if (temp && fail_ == SaveStep::Close) return Fail(EIO);
+        if (temp && fail_ == FailAt::Close) return Fail(EIO);
         return rc;
     }
     // Waiting for a lock costs no time: the clock jumps by each sleep.
@@ -85,7 +85,7 @@ class FakeSys : public SysCalls {
     void Sleep(std::chrono::milliseconds how_long) override { now_ += how_long; }
     int Rename(const char* from, const char* to, unsigned flags) override {
         if (NoRenameFlags && flags != 0) return Fail(EINVAL, false);
-        if (fail_ == SaveStep::Rename && IsTemp(from)) return Fail(EIO);
+        if (fail_ == FailAt::Rename && IsTemp(from)) return Fail(EIO);
         return SysCalls::Rename(from, to, flags);
     }
 
@@ -99,7 +99,7 @@ class FakeSys : public SysCalls {
         return -1;
     }
 
-    SaveStep fail_;
+    FailAt fail_;
     std::set<int> temps_;
     std::set<int> folders_;
     int writes_ = 0;
