@@ -23,8 +23,7 @@ bool Stored(const State& st, int row) { return row >= 0 && row <= st.LastRow; }
 bool AnswerShown(const State& st, int row) {
     if (!Stored(st, row)) return false;
     if (st.SubMode == kOff) return true;
-    const int lo = std::min<int>(st.SubTop, st.CurRow);
-    const int hi = std::max<int>(st.SubTop, st.CurRow);
+    const auto [lo, hi] = SubRun(st);
     return row >= lo && row <= hi;
 }
 
@@ -56,55 +55,94 @@ std::string ArrivalWords(const State& st) {
 
 std::string TotalWords(const State& st) { return "total " + AmountWords(st.TotalAmt); }
 
-bool RowChanged(const State& before, const State& after, int row) {
-    return !Stored(before, row) || before.RowEqa[row] != after.RowEqa[row] ||
-           before.RowAns[row] != after.RowAns[row];
-}
-
 // Subtotal mode entered, moved in or left.
-void SubtotalWords(const State& before, const Calc& after, std::vector<std::string>& parts) {
-    const std::string subtotal = "subtotal " + AmountWords(after.SubAmt);
-    if (before.SubMode == kOff) {
-        const int from = after.SubTop + 1, to = after.CurRow + 1;
-        std::string run = from == to ? "row " + std::to_string(from)
-                                     : "rows " + std::to_string(std::min(from, to)) + " to " +
-                                           std::to_string(std::max(from, to));
-        parts.push_back("Subtotal " + AmountWords(after.SubAmt) + ", " + run);
-    } else if (after.SubMode != kOff) {
-        if (after.CurRow != before.CurRow) parts.push_back(ArrivalWords(after) + ", " + subtotal);
-    } else if (after.TotalWin0 == kOutOfRangeWord) {
-        parts.push_back("Subtotal out of range. Total " + AmountWords(after.TotalAmt));
-    } else {
-        parts.push_back("Total " + AmountWords(after.TotalAmt));
+void SubtotalWords(const Calc& c, std::vector<std::string>& parts) {
+    switch (c.Did.Sub) {
+        case Subtotal::Entered: {
+            const auto [lo, hi] = SubRun(c);
+            const std::string run =
+                lo == hi ? "row " + std::to_string(lo + 1)
+                         : "rows " + std::to_string(lo + 1) + " to " + std::to_string(hi + 1);
+            parts.push_back("Subtotal " + AmountWords(c.SubAmt) + ", " + run);
+            return;
+        }
+        case Subtotal::Moved:
+            if (c.Did.Arrived)
+                parts.push_back(ArrivalWords(c) + ", subtotal " + AmountWords(c.SubAmt));
+            return;
+        case Subtotal::LeftOutOfRange:
+            parts.push_back("Subtotal out of range. Total " + AmountWords(c.TotalAmt));
+            return;
+        case Subtotal::Left:
+            parts.push_back("Total " + AmountWords(c.TotalAmt));
+            return;
+        case Subtotal::None:
+            return;
     }
 }
+
+// The row an entry went into: "12+3 equals 15.00".
+std::string EntryWords(const State& st, const Entered& e) { return EntryWords(st, e.Row); }
 
 // Rows entered, the tax row, a removed row, and the row arrived at.
-void TapeWords(const State& before, const State& after, std::vector<std::string>& parts) {
-    const int left = before.CurRow;
-    if (after.LastRow < before.LastRow) {
-        parts.push_back(RowHead(left) + " removed, " + TotalWords(after));
-        parts.push_back(ArrivalWords(after));
-        return;
+void TapeWords(const Calc& c, std::vector<std::string>& parts) {
+    const Outcome& did = c.Did;
+    if (did.Removed) {
+        const bool last = c.LastRow < 0;
+        parts.push_back(RowHead(*did.Removed) + " removed, " +
+                        (last ? "tape empty" : TotalWords(c)));
+        if (last) return;
+    } else {
+        if (did.Row)
+            parts.push_back(EntryWords(c, *did.Row) + (did.Tax ? "" : ", " + TotalWords(c)));
+        if (did.Tax)
+            parts.push_back("Tax row " + std::to_string(did.Tax->Row + 1) + ": " +
+                            EntryWords(c, *did.Tax) + ", " + TotalWords(c));
     }
-    // The tax row is appended after the last stored row, the editor on the new row below it.
-    const int tax = after.LastRow;
-    // On the new row with an empty line it takes the new row's place.
-    const bool tax_row =
-        tax > before.LastRow && after.CurRow == tax + 1 && (tax != left || before.LineIsEmpty());
-    // A row entered: it changed, or Enter went on from it unchanged (Ins, which also enters
-    // the row, opens one below it instead).
-    const bool entered =
-        Stored(after, left) && !(tax_row && tax == left) &&
-        (RowChanged(before, after, left) ||
-         (Stored(before, left) && after.CurRow == left + 1 && after.LastRow == before.LastRow));
-    if (entered)
-        parts.push_back(EntryWords(after, left) + (tax_row ? "" : ", " + TotalWords(after)));
-    if (tax_row)
-        parts.push_back("Tax row " + std::to_string(tax + 1) + ": " + EntryWords(after, tax) +
-                        ", " + TotalWords(after));
-    if (after.CurRow != before.CurRow || after.TopRow != before.TopRow)
-        parts.push_back(ArrivalWords(after));
+    if (did.Arrived) parts.push_back(ArrivalWords(c));
+}
+
+// The change an undo took back or a redo made again: "tax row 4", "row 3 removed".
+std::string ChangeWords(const Stepped& step) {
+    const std::string row = "row " + std::to_string(step.Row + 1);
+    switch (step.What) {
+        case Change::Replaced:
+            return row + " changed";
+        case Change::Removed:
+            return row + " removed";
+        case Change::Inserted:
+            return row + " inserted";
+        case Change::TaxAdded:
+            return "tax " + row;
+        case Change::Emptied:
+            return "tape emptied";
+        case Change::None:
+            break;
+    }
+    return "change";
+}
+
+// What undo or redo brought back: the change, the total and the row in the editor.
+std::string StepWords(const Calc& c, const Stepped& step) {
+    const std::string total = c.LastRow < 0 ? "tape empty" : TotalWords(c);
+    return std::string(step.Redo ? "Redone: " : "Undone: ") + ChangeWords(step) + ", " + total +
+           ". " + ArrivalWords(c);
+}
+
+// The cursor's place after Left or Right: "Cursor on character 2, plus", "Cursor at the end".
+std::string CursorWords(const State& st) {
+    std::string words = LineWords(st);
+    // Only the part after the line: the reader has the line from the label.
+    words = words.substr(std::min(words.size(), std::size_t(st.EqaLen) + 2));
+    if (!words.empty())
+        words[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0])));
+    return words;
+}
+
+std::string Capitalized(std::string words) {
+    if (!words.empty())
+        words[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0])));
+    return words;
 }
 
 }  // namespace
@@ -180,31 +218,75 @@ LabelNames NamesOf(const Calc& c) {
     } else {
         n.TotalWin = "Total " + AmountWords(c.TotalAmt);
         // The word label alone tells why subtotal mode ended.
-        n.TotalWin0 = c.TotalWin0 == kOutOfRangeWord ? "Total, subtotal out of range" : "Total";
+        n.TotalWin0 = c.TotalOutOfRange ? "Total, subtotal out of range" : "Total";
     }
     return n;
 }
 
-std::string Announcement(const State& before, const Calc& after, const Heard& heard) {
-    if (before.Reading != kOff || after.Reading != kOff) return "";
-    if (heard.Copied) return "Copied " + *heard.Copied;
+std::string RefusalWords(Refusal why) {
+    switch (why) {
+        case Refusal::None:
+            return "";
+        case Refusal::Incomplete:
+            return "not entered: the equation is incomplete";
+        case Refusal::Unbalanced:
+            return "not entered: the parentheses do not match";
+        case Refusal::Malformed:
+            return "not entered: a number cannot be read";
+        case Refusal::DivideByZero:
+            return "not entered: division by zero";
+        case Refusal::OutOfRange:
+            return "not entered: the amount is too large";
+        case Refusal::TapeFull:
+            return "tape full";
+        case Refusal::LineFull:
+            return "line full";
+        case Refusal::OperatorHere:
+            return "no operator here";
+        case Refusal::TaxLineTooLong:
+            return "no tax row: its equation would be too long";
+        case Refusal::SubtotalOutOfRange:
+            return "subtotal out of range";
+        case Refusal::SubtotalMode:
+            return "not in subtotal mode";
+        case Refusal::NothingToUndo:
+            return "nothing to undo";
+        case Refusal::NothingToRedo:
+            return "nothing to redo";
+        case Refusal::NothingToCopy:
+            return "nothing to copy: the new row is empty";
+        case Refusal::NoSound:
+            return "read-back stopped: no sound device";
+        case Refusal::NotSaved:
+            return "tape not saved";
+        case Refusal::NotPrinted:
+            return "not printed";
+    }
+    return "";
+}
+
+std::string Announcement(const Calc& c) {
+    const Outcome& did = c.Did;
     std::vector<std::string> parts;
-    if (after.LastRow < 0 && before.LastRow >= 0) {
+    if (did.Refused == Refusal::NoSound) parts.push_back(RefusalWords(did.Refused));
+    if (did.ReadBack || c.Reading != kOff) return parts.empty() ? "" : Capitalized(parts[0]);
+    if (did.Copied) return "Copied " + *did.Copied;
+    if (did.Undo) {
+        parts.push_back(StepWords(c, *did.Undo));
+    } else if (did.Emptied) {
         parts.push_back("Tape empty");
-    } else if (before.SubMode != kOff || after.SubMode != kOff) {
-        SubtotalWords(before, after, parts);
+    } else if (did.Sub != Subtotal::None) {
+        SubtotalWords(c, parts);
     } else {
-        TapeWords(before, after, parts);
+        TapeWords(c, parts);
     }
-    if (parts.empty() && after.CurRow == before.CurRow && after.EqaLen == before.EqaLen &&
-        after.CurPos != before.CurPos && after.EqaChr == before.EqaChr) {
-        std::string words = LineWords(after);
-        // Only the part after the line: the reader has the line from the label.
-        words = words.substr(std::min(words.size(), size_t(after.EqaLen) + 2));
-        words[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0])));
-        parts.push_back(words);
+    if (parts.empty() && did.CursorMoved) parts.push_back(CursorWords(c));
+    if (did.SaveTried) {
+        parts.push_back(did.SaveFailed ? "Tape not saved: " + SaveReason(*did.SaveFailed)
+                                       : "Tape saved");
+    } else if (did.Refused != Refusal::None && did.Refused != Refusal::SubtotalOutOfRange) {
+        parts.push_back(Capitalized(RefusalWords(did.Refused)));
     }
-    if (heard.Saving) parts.push_back(heard.Refused ? "Tape not saved" : "Tape saved");
     std::string text;
     for (const std::string& p : parts) text += (text.empty() ? "" : ". ") + p;
     return text;

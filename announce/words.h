@@ -35,14 +35,10 @@ struct LabelNames {
 //   "Total, subtotal out of range"
 LabelNames NamesOf(const Calc& c);
 
-// What the window saw of an input besides the state it left.
-struct Heard {
-    bool Refused = false;               // the error sample played
-    bool Saving = false;                // the input was the save key or its button
-    std::optional<std::string> Copied;  // the text put on the clipboard
-};
+// Why an input was refused, in a few words: "the equation is incomplete", "tape full".
+std::string RefusalWords(Refusal why);
 
-// The words announced after an input that took the calculator from before to after, or ""
+// The words announced after an input, from what it did (c.Did) and the record it left, or ""
 // when there is nothing to say (typing, which the reader echoes itself, or nothing changed):
 //   a row entered     "12+3 equals 15.00, total 15.00. Row 2: new row"
 //   a move            "Row 5: 12+3 equals 15.00"
@@ -51,9 +47,11 @@ struct Heard {
 //   the tax row       "Tax row 4: 24*.05 equals 1.20, total 25.20"
 //   Clr               "Tape empty"
 //   C                 "Copied 25.2"
-//   F                 "... Tape saved" or "Tape not saved"
+//   F                 "... Tape saved" or "Tape not saved: the folder is read-only"
 //   Left, Right       "Cursor on character 2, plus" or "Cursor at the end"
-// Nothing is announced while a read-back runs: the voice is speaking.
-std::string Announcement(const State& before, const Calc& after, const Heard& heard);
+//   undo, redo        "Undone: tape emptied, total 132.30. Row 1: 12+3 equals 15.00"
+//   a refusal         "Not entered: the equation is incomplete", "Nothing to undo"
+// Nothing is announced about a read-back: the voice is speaking.
+std::string Announcement(const Calc& c);
 
 }  // namespace tallimo

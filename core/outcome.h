@@ -13,36 +13,38 @@ namespace tallimo {
 // Why an input was refused (the error sample played).
 enum class Refusal : std::uint8_t {
     None,
-    Incomplete,       // the line ends in an operator, or an operator stands where none may
-    Unbalanced,       // a parenthesis without its pair, or a group inside a group
-    BadNumber,        // a number the line cannot hold: more points than digits, two points
-    DivideByZero,     // a division by zero
-    OutOfRange,       // the answer or the total would reach 10^12
-    TapeFull,         // no row below row 100, no room for another row
-    LineFull,         // the line would pass 20 characters
-    OperatorHere,     // "*" or "/" at the start of the line or right after an operator
-    TaxLineTooLong,   // the tax row's equation would pass 20 characters
+    Incomplete,      // the line ends in an operator, or an operator stands where none may
+    Unbalanced,      // a parenthesis without its pair, or a group inside a group
+    Malformed,       // an operand that cannot be read: two points in a number, more points
+                     // than digits, an operator where a number must begin, a number after ")"
+    DivideByZero,    // a division by zero
+    OutOfRange,      // the answer or the total would reach 10^12
+    TapeFull,        // no row below row 100, no room for another row
+    LineFull,        // the line would pass 20 characters
+    OperatorHere,    // "*" or "/" at the start of the line or after an operator, "%" not after a
+                     // number at the end of the line
+    TaxLineTooLong,  // the tax row's equation would pass 20 characters
     SubtotalOutOfRange,  // the subtotal would reach 10^12; the mode was left
-    SubtotalMode,     // not while subtotal mode is on
+    SubtotalMode,        // not while subtotal mode is on
     NothingToUndo,
     NothingToRedo,
-    NothingToCopy,    // the new row holds nothing yet
-    NoSound,          // the sound device took no sample: the read-back ended
-    NotSaved,         // the save failed; Outcome::Save says where and why
-    NotPrinted,       // the printer refused the pages
+    NothingToCopy,  // the new row holds nothing yet
+    NoSound,        // the sound device took no sample: the read-back ended
+    NotSaved,       // the save failed; Outcome::Save says where and why
+    NotPrinted,     // the printer refused the pages
 };
 
 // The steps of a save, each of which can fail.
 enum class SaveStep : std::uint8_t {
-    Tape,     // the record does not make a tape the data file can hold
-    Place,    // the path leads neither to a plain file nor to nothing
-    ReadOnly, // the data file is read-only
-    Lock,     // taking the lock of saves
-    Busy,     // another window's save of the same folder held the lock too long
-    Read,     // reading the file that is there
-    Keep,     // keeping the previous tape or a damaged file
-    Write,    // writing the new tape into its temporary file
-    Replace,  // putting the temporary file in the data file's place
+    Tape,      // the record does not make a tape the data file can hold
+    Place,     // the path leads neither to a plain file nor to nothing
+    ReadOnly,  // the data file is read-only
+    Lock,      // taking the lock of saves
+    Busy,      // another window's save of the same folder held the lock too long
+    Read,      // reading the file that is there
+    Keep,      // keeping the previous tape or a damaged file
+    Write,     // writing the new tape into its temporary file
+    Replace,   // putting the temporary file in the data file's place
 };
 
 // Where a save stopped, and the system's reason (an errno value, or 0 when there is none).
@@ -90,9 +92,9 @@ struct Outcome {
     bool Arrived = false;             // the editor moved to another row
     bool CursorMoved = false;         // Left or Right moved the cursor in the line
     Subtotal Sub = Subtotal::None;
-    bool ReadBack = false;            // a read-back ran, or a stop was asked of one
+    bool ReadBack = false;              // a read-back ran, or a stop was asked of one
     std::optional<std::string> Copied;  // the text put on the clipboard
-    bool SaveTried = false;           // F reached the save
+    bool SaveTried = false;             // F reached the save
     std::optional<SaveFailure> SaveFailed;
     std::optional<Stepped> Undo;
 

@@ -10,6 +10,11 @@ void Refuse(Calc& c, Refusal why) {
     ErrSound(c);
 }
 
+void RequestStop(Calc& c) {
+    c.StopReq = kOn;
+    c.Did.ReadBack = true;
+}
+
 void Beep(Calc& c) { c.Io.Beep(); }
 
 }  // namespace tallimo

@@ -66,12 +66,15 @@ struct State {
     friend bool operator==(const State&, const State&) = default;
 };
 
+// The caption of the word in front of the total outside subtotal mode.
+inline constexpr const char* kTotalWord = "Total         ";
+
 // The sixteen captions: what the user sees. Operations write them; nothing reads them back.
 struct Labels {
     std::array<std::string, kSlots> EqaWin;
     std::array<std::string, kSlots> AnsWin;
     std::string TotalWin;
-    std::string TotalWin0 = "Total         ";
+    std::string TotalWin0 = kTotalWord;
 
     friend bool operator==(const Labels&, const Labels&) = default;
 };
@@ -116,12 +119,16 @@ struct Calc : State, Labels {
     std::optional<std::chrono::steady_clock::time_point> ReadBackEnded;
     // What the current input did; whoever hands the calculator an input clears it first.
     Outcome Did;
+    // The word in front of the total tells that subtotal mode ended on a sum out of range.
+    bool TotalOutOfRange = false;
 };
 
 // Plays "err.wav" from the voice folder to its end; lets no events run.
 void ErrSound(Calc& c);
 // Refuses the input: notes why (the first reason of an input stands) and plays the error sample.
 void Refuse(Calc& c, Refusal why);
+// Asks the read-back that runs to stop after its current sample.
+void RequestStop(Calc& c);
 // The system beep.
 void Beep(Calc& c);
 

@@ -74,7 +74,7 @@ bool Operator(Calc& c, int code) {
 // does nothing while a plain read-back runs.
 void Save(Calc& c, int) {
     if (c.SubMode != kOff) {
-        ErrSound(c);
+        Refuse(c, Refusal::SubtotalMode);
     } else if (c.Reading == kOff) {
         RowDownSave(c, FilesOf(c));
     }
@@ -93,7 +93,7 @@ bool IsLateStop(Calc& c) {
 void Clear(Calc& c, int) {
     if (IsLateStop(c)) return;
     if (c.Reading != kOff) {
-        c.StopReq = kOn;
+        RequestStop(c);
     } else if (c.SubMode != kOff) {
         ToggleTotal(c);
     } else {
@@ -123,7 +123,7 @@ void PageUp(Calc& c, int) {
 
 void PageDown(Calc& c, int) {
     if (c.CurRow == kLastTapeRow) {
-        ErrSound(c);
+        Refuse(c, Refusal::TapeFull);
     } else {
         PageMove(c, +kSlots);
     }
@@ -290,48 +290,51 @@ void MouseUp(Calc& c, Label l, int slot) {
 }
 
 void Inputs::StartUp(const std::string& data_dir, const std::string& wav_dir) {
+    c_.Did = {};
     tallimo::StartUp(c_, data_dir, wav_dir);
     history_.Start(c_);
     saved_ = TapeBytes(c_);
 }
 
-void Inputs::KeyDown(int code) {
-    tallimo::KeyDown(c_, code);
-    After(false, false);
-}
-
-void Inputs::KeyPress(int ch) {
-    tallimo::KeyPress(c_, ch);
-    // What the character's binding runs tells a tax row or a save, in either case of letter.
-    const Binding* run = BindingOf(ch).Run;
-    After(run != nullptr && run->Run == Tax, run != nullptr && run->Run == Save);
+void Inputs::Key(int code, int ch) {
+    c_.Did = {};
+    if (code != 0) tallimo::KeyDown(c_, code);
+    // Key-down and character may both act; whatever the first did, the second still comes.
+    if (ch >= 0) tallimo::KeyPress(c_, ch);
+    After();
 }
 
 void Inputs::Click(Button b, int index) {
+    c_.Did = {};
     tallimo::Click(c_, b, index);
-    After(b == Button::Tax, b == Button::Rec);
+    After();
 }
 
 void Inputs::MouseUp(Label l, int slot) {
+    c_.Did = {};
     tallimo::MouseUp(c_, l, slot);
-    After(false, false);
+    After();
 }
 
 void Inputs::Run(Command cmd) {
-    last_save_ = false;
+    c_.Did = {};
     if (c_.Reading != kOff) return;
     switch (cmd) {
         case Command::Undo:
-        case Command::Redo:
-            if (c_.SubMode != kOff ||
-                !(cmd == Command::Undo ? history_.Undo(c_) : history_.Redo(c_)))
-                ErrSound(c_);
+        case Command::Redo: {
+            const bool undo = cmd == Command::Undo;
+            if (c_.SubMode != kOff) {
+                Refuse(c_, Refusal::SubtotalMode);
+            } else if (!(undo ? history_.Undo(c_) : history_.Redo(c_))) {
+                Refuse(c_, undo ? Refusal::NothingToUndo : Refusal::NothingToRedo);
+            }
             return;
+        }
         case Command::CopyRow:
             CopyRow(c_);
             return;
         case Command::CopyTape:
-            c_.Io.SetClipboard(TapeListing(ViewOfTape(c_, ListingDate())));
+            Copy(c_, TapeListing(ViewOfTape(c_, ListingDate())));
             return;
     }
 }
@@ -345,22 +348,18 @@ bool Inputs::Unsaved() const {
 
 bool Inputs::SaveBeforeClosing() {
     if (c_.SubMode != kOff) {
+        c_.Did = {};
         ToggleTotal(c_);
-        After(false, false);
+        After();
     }
     KeyPress('F');
     return !Unsaved();
 }
 
-void Inputs::After(bool adds_tax, bool may_save) {
-    last_save_ = may_save;
-    history_.AfterInput(c_, adds_tax);
-    if (!may_save) return;
-    // Saved is what the file holds now, read back; a refused or failed save leaves it as it was.
-    const std::optional<std::string> bytes = TapeBytes(c_);
-    if (!bytes || bytes == saved_) return;
-    const FileRead file = ReadPlainFile(c_.DataPath, kMaxTapeBytes, FilesOf(c_));
-    if (file.Status == FileStatus::Read && file.Bytes == *bytes) saved_ = bytes;
+void Inputs::After() {
+    history_.AfterInput(c_);
+    // The data file now holds the tape as it is.
+    if (c_.Did.SaveTried && !c_.Did.SaveFailed) saved_ = TapeBytes(c_);
 }
 
 }  // namespace tallimo

@@ -62,8 +62,11 @@ class Inputs {
     explicit Inputs(Calc& c) : c_(c) {}
 
     void StartUp(const std::string& data_dir, const std::string& wav_dir);
-    void KeyDown(int code);
-    void KeyPress(int ch);
+    // One key: its virtual-key code (0 for none) and its character (-1 for none), which may
+    // both act.
+    void Key(int code, int ch);
+    void KeyDown(int code) { Key(code, -1); }
+    void KeyPress(int ch) { Key(0, ch); }
     void Click(Button b, int index = 0);
     void MouseUp(Label l, int slot = 0);
     void Run(Command cmd);
@@ -76,17 +79,14 @@ class Inputs {
     bool SaveBeforeClosing();
 
     const History& Steps() const { return history_; }
-    // The last input ran F's save (by key or button), whether or not the save went through.
-    bool LastWasSave() const { return last_save_; }
 
   private:
     // After every input: the undo steps, and the saved tape once F has written it.
-    void After(bool adds_tax, bool may_save);
+    void After();
 
     Calc& c_;
     History history_;
     std::optional<std::string> saved_;  // the bytes of the tape last loaded or saved
-    bool last_save_ = false;
 };
 
 }  // namespace tallimo

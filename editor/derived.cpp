@@ -28,7 +28,7 @@ void AppendAtEnd(Calc& c, std::string_view text) {
 void Recall(Calc& c, std::string_view text) {
     if (text.empty()) return;
     if (c.EqaLen + text.size() > kLineCells) {
-        ErrSound(c);
+        Refuse(c, Refusal::LineFull);
         return;
     }
     AppendAtEnd(c, text);
@@ -46,7 +46,7 @@ void ContinueAns(Calc& c, int code) {
     // An answer in range has at most 18 characters; only a damaged tape could leave no cell
     // for the operator, and then the line is kept rather than overrun.
     if (text.size() >= kLineCells) {
-        ErrSound(c);
+        Refuse(c, Refusal::LineFull);
         return;
     }
     LoadLine(c, text);
@@ -57,8 +57,12 @@ void ContinueAns(Calc& c, int code) {
 // "%" is no operator of the evaluator: 200*5% is written out as 200*5/100.
 bool PutPercent(Calc& c) {
     constexpr std::string_view kPercent = "/100";
-    if (c.EqaLen == 0 || c.CurPos != c.EqaLen || c.EqaLen + kPercent.size() > kLineCells) {
-        ErrSound(c);
+    if (c.EqaLen == 0 || c.CurPos != c.EqaLen) {
+        Refuse(c, Refusal::OperatorHere);
+        return false;
+    }
+    if (c.EqaLen + kPercent.size() > kLineCells) {
+        Refuse(c, Refusal::LineFull);
         return false;
     }
     // Filling the line to 20 here is no overflow warning: the cursor simply rests on cell 19.

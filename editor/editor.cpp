@@ -81,7 +81,7 @@ bool PutOp(Calc& c, int code) {
     // "+" and "-" may stand anywhere ("-" is also a sign); "*" and "/" need something before
     // them that is not itself an operator. Only the one cell before the cursor is looked at.
     if ((op == '*' || op == '/') && (c.CurPos == 0 || IsOperator(c.EqaChr[c.CurPos - 1]))) {
-        ErrSound(c);
+        Refuse(c, Refusal::OperatorHere);
         return false;
     }
     const bool added = PutChar(c, op);
@@ -97,6 +97,7 @@ void CursorRight(Calc& c) {
     } else {
         ++c.CurPos;
     }
+    c.Did.CursorMoved = true;
     ShowEqa(c);
 }
 
@@ -107,6 +108,7 @@ void CursorLeft(Calc& c) {
     } else {
         c.CurPos = std::min<std::int16_t>(c.EqaLen, kLastCell);
     }
+    c.Did.CursorMoved = true;
     ShowEqa(c);
 }
 
@@ -141,7 +143,7 @@ void DeleteChar(Calc& c) {
 void InsertBlank(Calc& c) {
     assert(c.CurPos < c.EqaLen);
     if (c.EqaLen == kLineCells) {
-        ErrSound(c);
+        Refuse(c, Refusal::LineFull);
         return;
     }
     std::copy_backward(c.EqaChr.begin() + c.CurPos, c.EqaChr.begin() + c.EqaLen,

@@ -32,10 +32,24 @@ namespace {
 
 bool IsHead(std::string_view op) { return op.size() == 2 && (op[1] == '(' || op[1] == '['); }
 
-// A refused line: ErrFlag on and one error sample.
-void Refuse(Calc& c) {
+// A refused line: ErrFlag on, the reason noted and one error sample.
+void RefuseLine(Calc& c, Refusal why) {
     c.ErrFlag = kOn;
-    ErrSound(c);
+    Refuse(c, why);
+}
+
+Refusal ReasonOf(EvalStep step) {
+    switch (step) {
+        case EvalStep::Tokens:
+            return Refusal::Malformed;
+        case EvalStep::InnerProducts:
+        case EvalStep::OuterProducts:
+            return Refusal::DivideByZero;
+        case EvalStep::Range:
+        case EvalStep::Done:
+            break;
+    }
+    return Refusal::OutOfRange;
 }
 
 // The running value of one folding pass and the entry it belongs to.
@@ -302,23 +316,25 @@ void CheckEqa(Calc& c) {
         } else if (ch == '.') {
             ++points;
         } else if (ch == '(') {
-            if (++depth > 1) return Refuse(c);  // a group inside a group
+            if (++depth > 1) return RefuseLine(c, Refusal::Unbalanced);  // a group in a group
         } else if (ch == ')') {
-            if (--depth < 0) return Refuse(c);  // a close without an open
+            if (--depth < 0) return RefuseLine(c, Refusal::Unbalanced);  // a close, no open
         }
     }
-    if (points > digits || depth != 0) return Refuse(c);
+    if (depth != 0) return RefuseLine(c, Refusal::Unbalanced);
+    if (points > digits) return RefuseLine(c, Refusal::Malformed);
     for (int i = c.EqaLen - 1; i >= 0; --i) {
         const char ch = c.EqaChr[i];
         if (ch == ' ' || ch == '(' || ch == ')') continue;
-        if (IsOperator(ch)) return Refuse(c);
+        if (IsOperator(ch)) return RefuseLine(c, Refusal::Incomplete);
         return EvalEqa(c);
     }
     c.CurAns = Amount{};  // blanks and empty groups only
 }
 
 void EvalEqa(Calc& c) {
-    if (RunEval(c) != EvalStep::Done) Refuse(c);
+    const EvalStep step = RunEval(c);
+    if (step != EvalStep::Done) RefuseLine(c, ReasonOf(step));
 }
 
 }  // namespace tallimo

@@ -23,6 +23,7 @@ constexpr const char* kEmptyLineCaption = " ==";
 void StepDown(Calc& c) {
     assert(c.CurRow < kLastTapeRow && c.CurRow <= c.LastRow);
     ++c.CurRow;
+    c.Did.Arrived = true;
     if (c.CurRow > c.TopRow + kBottomSlot) {
         // Scroll by one: every slot but the new current one (slot 6) shows a different row.
         ++c.TopRow;
@@ -54,9 +55,11 @@ void CommitRow(Calc& c) {
     const Amount new_total = c.TotalAmt - old_answer + c.CurAns;
     if (!InRange(c.CurAns) || !InRange(new_total)) {
         c.ErrFlag = kOn;
-        ErrSound(c);
+        Refuse(c, Refusal::OutOfRange);
         return;
     }
+    // The first row an input enters is the user's; the tax row notes its own.
+    if (!c.Did.Row) c.Did.Row = Entered{c.CurRow, new_row, old_answer, c.CurAns};
 
     // A line with no cells in use is stored as the empty-row marker, never as "".
     c.RowEqa.at(c.CurRow) = c.EqaLen == 0 ? std::string("0") : c.CurEqa;
@@ -68,13 +71,13 @@ void CommitRow(Calc& c) {
 
 void RowDown(Calc& c) {
     if (c.Reading == kOn) {
-        c.StopReq = kOn;
+        RequestStop(c);
         return;
     }
     if (c.CurRow > c.LastRow && c.LineIsEmpty()) return;  // nothing below the new row
     if (c.CurRow == kLastTapeRow) {
         // Row 99 has no row below it; its line is stored only by leaving it upwards.
-        ErrSound(c);
+        Refuse(c, Refusal::TapeFull);
         return;
     }
     CommitRow(c);

@@ -16,6 +16,7 @@ void RowUp(Calc& c) {
     if (c.ErrFlag == kOn) return;
 
     --c.CurRow;
+    c.Did.Arrived = true;
     if (c.CurRow < c.TopRow) {
         // Scroll by one: every slot but the new current one (slot 0) shows a different row.
         --c.TopRow;
@@ -34,12 +35,13 @@ void GoHome(Calc& c) {
     if (c.ErrFlag == kOn) return;
     c.TopRow = 0;
     c.CurRow = 0;
+    c.Did.Arrived = true;
     ShowAll(c);
 }
 
 void GoEnd(Calc& c) {
     if (c.CurRow == kLastTapeRow) {
-        ErrSound(c);
+        Refuse(c, Refusal::TapeFull);
         return;
     }
     if (c.CurRow > c.LastRow) {
@@ -58,6 +60,7 @@ void GoEnd(Calc& c) {
         c.CurRow = static_cast<std::int16_t>(c.LastRow + 1);
         c.TopRow = static_cast<std::int16_t>(std::max(0, c.CurRow - kBottomSlot));
     }
+    c.Did.Arrived = true;
     ShowAll(c);
 }
 
@@ -69,6 +72,7 @@ void PageMove(Calc& c, int d) {
     if (d < 0) {
         c.TopRow = c.TopRow < kSlots ? 0 : static_cast<std::int16_t>(c.TopRow - kSlots);
         c.CurRow = c.TopRow;
+        c.Did.Arrived = true;
         ShowAll(c);
         return;
     }
@@ -80,6 +84,7 @@ void PageMove(Calc& c, int d) {
         } else {
             c.CurRow = kLastTapeRow;
         }
+        c.Did.Arrived = true;
         ShowAll(c);
         return;
     }
@@ -88,9 +93,11 @@ void PageMove(Calc& c, int d) {
         // The new row lies below the window; the page lands on the window's top row.
         c.TopRow = static_cast<std::int16_t>(c.TopRow + kSlots);
         c.CurRow = c.TopRow;
+        c.Did.Arrived = true;
         ShowAll(c);
     } else if (c.CurRow < new_row) {
         c.CurRow = static_cast<std::int16_t>(new_row);
+        c.Did.Arrived = true;
         ShowAll(c);
     }
 }

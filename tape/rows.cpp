@@ -16,7 +16,7 @@ void InsertKey(Calc& c) {
         return;
     }
     if (c.LastRow == kLastTapeRow) {
-        ErrSound(c);
+        Refuse(c, Refusal::TapeFull);
         return;
     }
     // Rows open only between stored rows; at the end of the tape Enter adds them.
@@ -38,6 +38,8 @@ void InsertRow(Calc& c) {
     c.RowAns.at(c.CurRow + 1) = Amount{};
     ++c.LastRow;
     ++c.CurRow;
+    c.Did.Inserted = c.CurRow;
+    c.Did.Arrived = true;
     if (c.CurRow > c.TopRow + kBottomSlot) ++c.TopRow;
     ShowAll(c);
 }
@@ -66,6 +68,9 @@ void DeleteRow(Calc& c) {
         c.RowAns.at(r) = c.RowAns.at(r + 1);
     }
     --c.LastRow;
+    c.Did.Removed = c.CurRow;
+    // The editor stays where it was, now on the row that followed, or on the new row.
+    c.Did.Arrived = true;
     // CurRow and TopRow stay: the current row is now the one that followed, or the new row.
     ShowAll(c);
 }
@@ -74,6 +79,7 @@ void ClearAll(Calc& c) {
     c.LastRow = -1;
     c.TopRow = 0;
     c.CurRow = 0;
+    c.Did.Emptied = true;
     for (int slot = 1; slot < kSlots; ++slot) {
         c.EqaWin.at(slot) = "";
         c.AnsWin.at(slot) = BlankAns();

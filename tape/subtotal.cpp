@@ -10,12 +10,15 @@ namespace tallimo {
 
 namespace {
 
-// Shows the total again under word; every slot is redrawn, so the blanked answers come back.
-void LeaveMode(Calc& c, const char* word) {
+// Shows the total again, under "TOTAL" when a subtotal went out of range; every slot is
+// redrawn, so the blanked answers come back.
+void LeaveMode(Calc& c, Subtotal how) {
+    c.Did.Sub = how;
     ShowAll(c);
     c.TotalWin = FormatAmount(c.TotalAmt);
     c.SubMode = kOff;
-    c.TotalWin0 = word;
+    c.TotalOutOfRange = how == Subtotal::LeftOutOfRange;
+    c.TotalWin0 = c.TotalOutOfRange ? kOutOfRangeWord : kTotalWord;
 }
 
 // The run starts at the current row. The mode is switched on before the first sum, so that a
@@ -25,24 +28,27 @@ void EnterMode(Calc& c) {
     c.SubTop = c.CurRow;
     c.SubMode = kOn;
     ShowSubtotal(c);
-    if (c.SubMode == kOn) c.TotalWin0 = kSubtotalWord;
+    if (c.SubMode == kOn) {
+        c.TotalWin0 = kSubtotalWord;
+        c.Did.Sub = Subtotal::Entered;
+    }
 }
 
 }  // namespace
 
 void ShowSubtotal(Calc& c) {
-    const int lo = std::min<int>(c.SubTop, c.CurRow);
-    const int hi = std::max<int>(c.SubTop, c.CurRow);
+    const auto [lo, hi] = SubRun(c);
     // The tape cannot grow in the mode, so the one row past the tape that can lie in the run is
     // the new row; it adds nothing.
     Amount sum{};
     for (int row = lo; row <= std::min<int>(hi, c.LastRow); ++row) sum = sum + c.RowAns.at(row);
     if (!InRange(sum)) {
-        ErrSound(c);
-        LeaveMode(c, kOutOfRangeWord);
+        Refuse(c, Refusal::SubtotalOutOfRange);
+        LeaveMode(c, Subtotal::LeftOutOfRange);
         return;
     }
     c.SubAmt = sum;
+    if (c.Did.Sub == Subtotal::None) c.Did.Sub = Subtotal::Moved;
     c.TotalWin = FormatAmount(sum);
     // The answers inside the run were drawn by the move that led here; only those outside it
     // are taken away.
@@ -54,7 +60,7 @@ void ShowSubtotal(Calc& c) {
 
 void ToggleTotal(Calc& c) {
     if (c.SubMode == kOn) {
-        LeaveMode(c, kTotalWord);
+        LeaveMode(c, Subtotal::Left);
         return;
     }
     if (c.CurRow > c.LastRow && c.LineIsEmpty()) {
@@ -71,14 +77,23 @@ void ToggleTotal(Calc& c) {
     EnterMode(c);
 }
 
-void CopyTotal(Calc& c) { c.Io.SetClipboard(AmountText(c.SubMode == kOn ? c.SubAmt : c.TotalAmt)); }
+void Copy(Calc& c, const std::string& text) {
+    c.Io.SetClipboard(text);
+    c.Did.Copied = text;
+}
+
+SubRange SubRun(const State& s) {
+    return {std::min<int>(s.SubTop, s.CurRow), std::max<int>(s.SubTop, s.CurRow)};
+}
+
+void CopyTotal(Calc& c) { Copy(c, AmountText(c.SubMode == kOn ? c.SubAmt : c.TotalAmt)); }
 
 void CopyRow(Calc& c) {
     if (c.CurRow > c.LastRow) {
-        ErrSound(c);
+        Refuse(c, Refusal::NothingToCopy);
         return;
     }
-    c.Io.SetClipboard(c.RowEqa[c.CurRow] + " = " + AmountText(c.RowAns[c.CurRow]));
+    Copy(c, c.RowEqa[c.CurRow] + " = " + AmountText(c.RowAns[c.CurRow]));
 }
 
 }  // namespace tallimo

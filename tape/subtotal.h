@@ -6,9 +6,8 @@
 
 namespace tallimo {
 
-// The captions of the word in front of the total: outside the mode, in it, and after the mode
-// was left because a subtotal went out of range.
-inline constexpr const char* kTotalWord = "Total         ";
+// The captions of the word in front of the total in the mode, and after the mode was left
+// because a subtotal went out of range (outside the mode: kTotalWord).
 inline constexpr const char* kSubtotalWord = "Subtotal      ";
 inline constexpr const char* kOutOfRangeWord = "TOTAL         ";
 
@@ -17,6 +16,12 @@ inline constexpr const char* kOutOfRangeWord = "TOTAL         ";
 // plays the error sample, redraws every slot, shows the total under "TOTAL         " and leaves
 // the mode. Called on entering the mode and after every move made in it.
 void ShowSubtotal(Calc& c);
+
+// The run of rows that subtotal mode sums: from the lower of SubTop and CurRow to the higher.
+struct SubRange {
+    int First, Last;
+};
+SubRange SubRun(const State& s);
 
 // T, the word label, and Clr or Escape in the mode. Leaving: every answer and the total shown
 // again under "Total         ". Entering: nothing on an empty tape with an empty line; on the
@@ -34,5 +39,8 @@ void CopyTotal(Calc& c);
 // its shortest text ("10/4 = 2.5"; an empty row "0 = 0"). The stored row, not a line still
 // being typed over it. Error sample on the new row, which holds nothing yet.
 void CopyRow(Calc& c);
+
+// Puts text on the clipboard and notes it as what the input copied.
+void Copy(Calc& c, const std::string& text);
 
 }  // namespace tallimo

@@ -1,7 +1,9 @@
 // The tax row appended after the last row of the tape.
 #include "tape/tax.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "core/amount.h"
 #include "editor/editor.h"
@@ -51,7 +53,7 @@ void AddTax(Calc& c) {
         // No tax row: nothing to add on a total of 0, no room for it after 99 stored rows. The
         // current row is drawn again, as a committed line loads back into the editor.
         ShowCurRow(c);
-        if (c.TotalAmt != Amount{}) ErrSound(c);
+        if (c.TotalAmt != Amount{}) Refuse(c, Refusal::TapeFull);
         return;
     }
     ShowEndForTax(c, commit);
@@ -59,14 +61,17 @@ void AddTax(Calc& c) {
     c.CurRow = static_cast<std::int16_t>(c.LastRow + 1);
     const std::string line = AmountText(c.TotalAmt) + "*" + c.TaxRate;
     if (line.size() > kLineCells) {
-        ErrSound(c);
+        Refuse(c, Refusal::TaxLineTooLong);
         ShowCurRow(c);
         return;
     }
     // A full line has no position after its end: the cursor stands on its last cell.
     LoadLine(c, line);
     ShowEqa(c);
+    // The tax row's entry is noted as the tax row, apart from the user's line entered before.
+    const std::optional<Entered> users = std::exchange(c.Did.Row, std::nullopt);
     RowDown(c);
+    c.Did.Tax = std::exchange(c.Did.Row, users);
 }
 
 }  // namespace tallimo

@@ -326,9 +326,7 @@ Spoken ButtonWords(Button b, int index) {
 }  // namespace
 
 // A closing window plays nothing; the read-back that is running goes on silently to its end.
-// The error sample tells a screen reader's words that the input was refused.
 Sound TallimoWindow::WindowPorts::PlaySample(const std::string& path) {
-    if (path.ends_with("err.wav")) Heard.Refused = true;
     return w_.closing_ ? Sound::Skipped : devices_.PlaySample(path);
 }
 
@@ -337,7 +335,6 @@ Sound TallimoWindow::WindowPorts::PlayFirstOfRun(const std::string& path) {
 }
 
 void TallimoWindow::WindowPorts::SetClipboard(const std::string& text) {
-    Heard.Copied = text;
     devices_.SetClipboard(text);
 }
 
@@ -602,12 +599,7 @@ bool TallimoWindow::OnKey(QKeyEvent* e) {
     if (OnDesktopKey(e)) return true;
     const int code = VirtualKey(e->key());
     const int ch = CharacterCode(e);
-    Handle([&] {
-        if (code) inputs_.KeyDown(code);
-        // Key-down and character may both act; whatever the first did, the second still
-        // comes.
-        if (ch >= 0) inputs_.KeyPress(ch);
-    });
+    Handle([&] { inputs_.Key(code, ch); });
     return true;
 }
 
@@ -639,9 +631,12 @@ bool TallimoWindow::OnDesktopKey(const QKeyEvent* e) {
             break;
         case Qt::Key_P:
             // A printer that refuses the pages is refused like any input: the error sample.
-            if (calc_.Reading == kOff &&
-                PrintTape(this, calc_, paper_, print_question_) == Printed::Failed)
-                ErrSound(calc_);
+            if (calc_.Reading != kOff) break;
+            Handle([&] {
+                calc_.Did = {};
+                if (PrintTape(this, calc_, paper_, print_question_) == Printed::Failed)
+                    Refuse(calc_, Refusal::NotPrinted);
+            });
             break;
         case Qt::Key_Q:
             close();
@@ -653,12 +648,14 @@ bool TallimoWindow::OnDesktopKey(const QKeyEvent* e) {
 }
 
 void TallimoWindow::Handle(const std::function<void()>& input) {
-    const State before = calc_;
-    ports_.Heard = {};
+    // An input handled while a read-back runs (inside its event pump) has a record of its
+    // own; the read-back's input goes on with its own record afterwards.
+    std::optional<Outcome> outer;
+    if (calc_.Reading != kOff) outer = calc_.Did;
     input();
-    ports_.Heard.Saving = inputs_.LastWasSave();
     PushCaptions();
-    Announce(Announcement(before, calc_, ports_.Heard));
+    Announce(Announcement(calc_));
+    if (outer) calc_.Did = std::move(*outer);
     if (!close_after_reading_ || calc_.Reading != kOff) return;
     // The read-back the close stopped has unwound: now the question may come.
     close_after_reading_ = false;

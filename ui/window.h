@@ -67,9 +67,6 @@ class TallimoWindow : public QWidget {
         void PumpEvents() override;
         void SetClipboard(const std::string& text) override;
 
-        // What the current input played and copied, for the words a screen reader hears.
-        tallimo::Heard Heard;
-
       private:
         TallimoWindow& w_;
         Ports& devices_;
@@ -90,9 +87,9 @@ class TallimoWindow : public QWidget {
     bool OnDesktopKey(const QKeyEvent* event);
     // Asks before unsaved rows are lost; true when the window may close.
     bool MayClose();
-    // Runs one input, shows what it changed and tells a screen reader what happened; saving
-    // says the input was the save key or its button. A close that waited for a read-back to
-    // end is carried out after it.
+    // Runs one input, shows what it changed and tells a screen reader what it did, from the
+    // calculator's record of it. A close that waited for a read-back to end is carried out
+    // after it.
     void Handle(const std::function<void()>& input);
     // Hands words to a screen reader.
     void Announce(const std::string& words);

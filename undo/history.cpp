@@ -2,6 +2,7 @@
 #include "undo/history.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/amount.h"
 #include "tape/commit.h"
@@ -11,9 +12,10 @@ namespace tallimo {
 
 namespace {
 
-void PushBounded(std::deque<State>& steps, const State& s) {
+template <class T>
+void PushBounded(std::deque<T>& steps, T s) {
     if (steps.size() == kUndoSteps) steps.pop_front();
-    steps.push_back(s);
+    steps.push_back(std::move(s));
 }
 
 // The editor holds the current row as loading it puts it there: a stored row's equation with
@@ -26,58 +28,47 @@ bool EditorAsLoaded(const State& s) {
     return s.CurEqa == eqa && s.EqaLen == len && s.CurPos == std::min(len, kLastCell);
 }
 
-// Rows only added at the end, the rows before them untouched: what entering lines does.
-bool OnlyAppended(const State& before, const State& after) {
-    if (after.LastRow <= before.LastRow) return false;
-    for (int r = 0; r <= before.LastRow; ++r) {
-        if (before.RowEqa[r] != after.RowEqa[r] || before.RowAns[r] != after.RowAns[r])
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
-
-bool SameTape(const State& a, const State& b) {
-    if (a.LastRow != b.LastRow || a.TotalAmt != b.TotalAmt) return false;
-    for (int r = 0; r <= a.LastRow; ++r) {
-        if (a.RowEqa[r] != b.RowEqa[r] || a.RowAns[r] != b.RowAns[r]) return false;
-    }
-    return true;
-}
 
 void History::Start(const State& s) {
     undo_.clear();
     redo_.clear();
-    last_ = s;
     clean_ = s;
+    dirty_ = false;
 }
 
-void History::AfterInput(const State& s, bool adds_tax) {
-    if (!SameTape(s, last_)) {
+void History::AfterInput(const Calc& c) {
+    const Outcome& did = c.Did;
+    if (did.TapeChanged()) {
         // The record before the change is the last clean one, unless the tape had already
         // changed since then (a tax line that failed after its commit, say): then the record
-        // just before this input.
-        if (adds_tax || !OnlyAppended(last_, s))
-            PushBounded(undo_, SameTape(clean_, last_) ? clean_ : last_);
+        // that change left.
+        if (const Change what = did.UndoableChange(); what != Change::None)
+            PushBounded(undo_, Step{dirty_ ? changed_ : clean_, what, did.ChangedRow()});
         redo_.clear();
+        dirty_ = true;
     }
-    if (s.Reading == kOff && s.SubMode == kOff && EditorAsLoaded(s)) clean_ = s;
-    last_ = s;
+    if (c.Reading == kOff && c.SubMode == kOff && EditorAsLoaded(c)) {
+        clean_ = c;
+        dirty_ = false;
+    } else if (did.TapeChanged()) {
+        changed_ = c;
+    }
 }
 
-const State& History::Current(const State& s) const { return SameTape(clean_, s) ? clean_ : s; }
+const State& History::Current(const State& s) const { return dirty_ ? s : clean_; }
 
-bool History::Undo(Calc& c) { return Step(undo_, redo_, c); }
+bool History::Undo(Calc& c) { return Apply(undo_, redo_, false, c); }
 
-bool History::Redo(Calc& c) { return Step(redo_, undo_, c); }
+bool History::Redo(Calc& c) { return Apply(redo_, undo_, true, c); }
 
-bool History::Step(std::deque<State>& from, std::deque<State>& to, Calc& c) {
+bool History::Apply(std::deque<Step>& from, std::deque<Step>& to, bool redo, Calc& c) {
     if (from.empty()) return false;
-    PushBounded(to, Current(c));
-    const State back = from.back();
+    Step back = std::move(from.back());
     from.pop_back();
-    Arrive(c, back);
+    PushBounded(to, Step{Current(c), back.What, back.Row});
+    Arrive(c, back.Record);
+    c.Did.Undo = Stepped{redo, back.What, back.Row};
     return true;
 }
 
@@ -87,8 +78,9 @@ void History::Arrive(Calc& c, const State& s) {
     // An empty tape shows a blank total, as after emptying it.
     c.TotalWin = c.LastRow < 0 ? BlankAns() : FormatAmount(c.TotalAmt);
     c.TotalWin0 = kTotalWord;
-    last_ = c;
+    c.TotalOutOfRange = false;
     clean_ = c;
+    dirty_ = false;
 }
 
 }  // namespace tallimo

@@ -6,6 +6,7 @@
 #include "core/alphabet.h"
 #include "tape/commit.h"
 #include "tape/navigate.h"
+#include "tape/subtotal.h"
 
 namespace tallimo {
 
@@ -76,7 +77,7 @@ Spoken Speak(Calc& c, std::string_view text, Run* run) {
 // taken as the stop it was meant to be.
 void EndReading(Calc& c, Spoken how) {
     c.Reading = kOff;
-    if (how == Spoken::NoSound) ErrSound(c);
+    if (how == Spoken::NoSound) Refuse(c, Refusal::NoSound);
     c.ReadBackEnded.reset();
     if (how != Spoken::Stopped) c.ReadBackEnded = c.Io.Now();
 }
@@ -94,36 +95,54 @@ void SpeakLast(Calc& c, Amount amount, Run& run) {
                SpeakAmount(c, amount, &run) == Spoken::NoSound ? Spoken::NoSound : Spoken::Whole);
 }
 
-// Reads rows first..LastRow with each row current while it is read, paging by seven after the
-// bottom slot, then the total. The window must show row first as the current row. When the
-// sound device does not take a sample, the read-back ends at the row being read, with the
-// error sample, as if stopped there.
-void ReadRowsFrom(Calc& c, int first) {
-    Run run;
-    int j = first - c.TopRow;
-    // Taken once: handlers nested in the pumps cannot add rows, and the end stays where the
-    // user saw it when the reading began.
-    const int last = c.LastRow;
+// Reads the equations of rows first..last, each after before(row) and followed by after(row),
+// letting events run before each. False when the read-back ended on the way: stopped, or cut
+// short at the row being read because the sound device did not take a sample (error sample).
+template <class Before, class After>
+bool ReadRows(Calc& c, int first, int last, Run& run, Before before, After after) {
     for (int i = first; i <= last; ++i) {
-        if (j > kBottomSlot) {
-            // The row just read sits in the bottom slot, loaded and unchanged: the page move
-            // commits nothing and makes row i the top and current row.
-            PageMove(c, +kSlots);
-            j = 0;
-        }
+        before(i);
         c.Io.PumpEvents();
         const Spoken row = Speak(c, c.RowEqa[i], &run);
         if (row != Spoken::Whole || c.StopReq == kOn) {
             EndReading(c, row == Spoken::NoSound ? row : Spoken::Stopped);
-            return;
+            return false;
         }
+        after(i);
+    }
+    return true;
+}
+
+// Starts a read-back.
+void BeginReading(Calc& c) {
+    c.Reading = kOn;
+    c.StopReq = kOff;
+    c.Did.ReadBack = true;
+}
+
+// Reads rows first..LastRow with each row current while it is read, paging by seven after the
+// bottom slot, then the total. The window must show row first as the current row.
+void ReadRowsFrom(Calc& c, int first) {
+    Run run;
+    int j = first - c.TopRow;
+    const auto page = [&](int) {
+        if (j <= kBottomSlot) return;
+        // The row just read sits in the bottom slot, loaded and unchanged: the page move
+        // commits nothing and makes the next row the top and current row.
+        PageMove(c, +kSlots);
+        j = 0;
+    };
+    const auto follow = [&](int i) {
         if (j < kBottomSlot) {
             ShowRow(c, j);
             if (i < kLastTapeRow) c.CurRow = static_cast<std::int16_t>(i + 1);
             ShowCurRow(c);
         }
         ++j;
-    }
+    };
+    // The end is taken once: handlers nested in the pumps cannot add rows, and the end stays
+    // where the user saw it when the reading began.
+    if (!ReadRows(c, first, c.LastRow, run, page, follow)) return;
     if (j > kBottomSlot && c.LastRow < kLastTapeRow) PageMove(c, +kSlots);
     SpeakLast(c, c.TotalAmt, run);
 }
@@ -134,14 +153,13 @@ void SpeakText(Calc& c, std::string_view text) { Speak(c, text, nullptr); }
 
 void SpeakTape(Calc& c) {
     if (c.Reading == kOn) {
-        c.StopReq = kOn;
+        RequestStop(c);
         return;
     }
     const bool on_new_row = c.LastRow < c.CurRow;
     if (c.LastRow < 0 && c.LineIsEmpty()) return;
     if (c.LastRow >= 0 && on_new_row && c.LineIsEmpty()) {
-        c.Reading = kOn;
-        c.StopReq = kOff;
+        BeginReading(c);
         c.TopRow = 0;
         c.CurRow = 0;
         ShowAll(c);
@@ -151,30 +169,23 @@ void SpeakTape(Calc& c) {
     CommitRow(c);
     if (c.ErrFlag == kOn) return;
     ShowCurRow(c);
-    c.Reading = kOn;
-    c.StopReq = kOff;
+    BeginReading(c);
     ReadRowsFrom(c, c.CurRow);
 }
 
 void SpeakSubRange(Calc& c) {
     if (c.Reading == kOn) {
-        c.StopReq = kOn;
+        RequestStop(c);
         return;
     }
-    c.Reading = kOn;
-    c.StopReq = kOff;
-    const int lo = std::min(c.SubTop, c.CurRow);
-    int hi = std::max(c.SubTop, c.CurRow);
-    if (hi > c.LastRow) --hi;  // the new row has no equation
+    BeginReading(c);
+    const auto [lo, hi] = SubRun(c);
     Run run;
-    for (int k = lo; k <= hi; ++k) {
-        c.Io.PumpEvents();
-        const Spoken row = Speak(c, c.RowEqa[k], &run);
-        if (row != Spoken::Whole || c.StopReq == kOn) {
-            EndReading(c, row == Spoken::NoSound ? row : Spoken::Stopped);
-            c.StopReq = kOff;
-            return;
-        }
+    const auto nothing = [](int) {};
+    // The new row has no equation.
+    if (!ReadRows(c, lo, std::min(hi, static_cast<int>(c.LastRow)), run, nothing, nothing)) {
+        c.StopReq = kOff;
+        return;
     }
     SpeakLast(c, c.SubAmt, run);
 }

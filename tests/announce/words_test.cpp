@@ -37,15 +37,9 @@ class AnnouncementTest : public FolderTest {
         BuildTape(c, k.Start, k.Cur, k.Top);
         ShowCurRow(c);
         SendInputs(c, k.Setup);
-        const State before = c;
-        const int errs = f.Io.ErrSounds();
-        const int copies = f.Io.ClipboardWrites;
+        c.Did = {};
         SendInputs(c, {k.Input});
-        Heard heard;
-        heard.Refused = f.Io.ErrSounds() > errs;
-        heard.Saving = k.Input == "F" || k.Input == "BtnRec";
-        if (f.Io.ClipboardWrites > copies) heard.Copied = f.Io.Clipboard;
-        return Announcement(before, c, heard);
+        return Announcement(c);
     }
 };
 
@@ -65,27 +59,21 @@ TEST_F(AnnouncementTest, SaysTheAnswerTheTotalAndTheRowArrivedAt) {
          {"5*2"},
          "=",
          "5*2 equals 10.00, total 11.00. Row 3: new row"},
-        {"Down from an unchanged row still says its answer",
+        {"Down from an unchanged row enters nothing: only the row arrived at",
          Numbered(3),
          0,
          0,
          {},
          "Down",
-         "1 equals 1.00, total 6.00. Row 2: 2 equals 2.00"},
-        {"Dn onto the new row",
-         Numbered(3),
-         2,
-         0,
-         {},
-         "BtnDown",
-         "3 equals 3.00, total 6.00. Row 4: new row"},
+         "Row 2: 2 equals 2.00"},
+        {"Dn onto the new row", Numbered(3), 2, 0, {}, "BtnDown", "Row 4: new row"},
         {"Enter at the foot of the window scrolls",
          Numbered(7),
          6,
          0,
          {},
          "Enter",
-         "7 equals 7.00, total 28.00. Row 8: new row"},
+         "Row 8: new row"},
         {"Up moves only", Numbered(3), 2, 0, {}, "Up", "Row 2: 2 equals 2.00"},
         {"Up from an edited row enters it first",
          Numbered(3),
@@ -106,7 +94,14 @@ TEST_F(AnnouncementTest, SaysTheAnswerTheTotalAndTheRowArrivedAt) {
          0,
          {},
          "Enter",
-         "1 equals 1.00, total 4.00. Row 2: empty row"},
+         "Row 2: empty row"},
+        {"Enter on a changed row says its answer and the total",
+         Numbered(3),
+         0,
+         0,
+         {"Back", "4"},
+         "Enter",
+         "4 equals 4.00, total 9.00. Row 2: 2 equals 2.00"},
         {"Ins opens an empty row", Numbered(3), 0, 0, {}, "Ins", "Row 2: empty row"},
         {"Del on an emptied line removes the row",
          Numbered(3),
@@ -116,7 +111,37 @@ TEST_F(AnnouncementTest, SaysTheAnswerTheTotalAndTheRowArrivedAt) {
          "Del",
          "Row 2 removed, total 4.00. Row 2: 3 equals 3.00"},
         {"Enter on the empty new row moves nowhere", Numbered(2), 2, 0, {}, "Enter", ""},
-        {"a refused line says nothing beyond the error sample", {}, 0, 0, {"1+"}, "Enter", ""},
+        {"a line ending in an operator",
+         {},
+         0,
+         0,
+         {"1+"},
+         "Enter",
+         "Not entered: the equation is incomplete"},
+        {"a parenthesis without its pair",
+         {},
+         0,
+         0,
+         {"(2"},
+         "Enter",
+         "Not entered: the parentheses do not match"},
+        {"a division by zero", {}, 0, 0, {"1/0"}, "Enter", "Not entered: division by zero"},
+        {"a number with two points",
+         {},
+         0,
+         0,
+         {"1.2.3"},
+         "Enter",
+         "Not entered: a number cannot be read"},
+        {"an answer out of range",
+         {},
+         0,
+         0,
+         {"999999*9999999"},
+         "Enter",
+         "Not entered: the amount is too large"},
+        {"Enter on row 100", Numbered(100), 99, 93, {}, "Enter", "Tape full"},
+        {"* at the start of the line", {}, 0, 0, {}, "*", "No operator here"},
         {"typing is echoed by the reader itself", {}, 0, 0, {"1"}, "+", ""},
         {"an unbound key", Numbered(2), 1, 0, {}, "q", ""},
         {"Left", {}, 0, 0, {"12+3"}, "Left", "Cursor on character 4, three"},
@@ -190,7 +215,7 @@ TEST_F(AnnouncementTest, SaysTheSubtotalTheTaxRowClearingAndCopying) {
          0,
          {"Del"},
          "Del",
-         "Tape empty"},
+         "Row 1 removed, tape empty"},
         {"C copies the total", {{"12.5", 1250}}, 1, 0, {}, "C", "Copied 12.5"},
         {"c in the mode copies the subtotal", Numbered(3), 2, 0, {"T", "Up"}, "c", "Copied 5"},
     };
@@ -225,9 +250,11 @@ TEST_F(AnnouncementTest, SaysWhetherTheTapeWasSaved) {
           0,
           {"12"},
           "F",
-          "12 equals 12.00, total 12.00. Row 2: new row. Tape not saved"},
+          "12 equals 12.00, total 12.00. Row 2: new row. Tape not saved: "
+          "the data file cannot be written"},
          bad},
-        {{"F in subtotal mode is refused", Numbered(2), 1, 0, {"T"}, "F", "Tape not saved"}, good},
+        {{"F in subtotal mode is refused", Numbered(2), 1, 0, {"T"}, "F", "Not in subtotal mode"},
+         good},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.Case.Name);
@@ -236,18 +263,21 @@ TEST_F(AnnouncementTest, SaysWhetherTheTapeWasSaved) {
     EXPECT_TRUE(std::filesystem::is_regular_file(good));
 }
 
-// Nothing is announced while a read-back speaks, nor for the stop that ends it.
-TEST(Announcement, SilentDuringARead) {
+// Nothing is announced about a read-back, nor for the stop that ends it: the voice speaks.
+TEST(Announcement, SilentAboutARead) {
     FakeCalc f;
     BuildTape(f.C, Numbered(3), 0, 0);
-    State before = f.C;
-    before.Reading = kOn;
-    f.C.CurRow = 1;
-    EXPECT_EQ(Announcement(before, f.C, {}), "");
+    f.C.Did.Arrived = true;
+    f.C.Did.ReadBack = true;
+    EXPECT_EQ(Announcement(f.C), "");
+    f.C.Did.ReadBack = false;
     f.C.Reading = kOn;
-    EXPECT_EQ(
-        Announcement(State(f.C), f.C, {.Refused = false, .Saving = true, .Copied = std::nullopt}),
-        "");
+    EXPECT_EQ(Announcement(f.C), "");
+    // A read-back that the sound device cut short says so.
+    f.C.Reading = kOff;
+    f.C.Did.ReadBack = true;
+    f.C.Did.Refused = Refusal::NoSound;
+    EXPECT_EQ(Announcement(f.C), "Read-back stopped: no sound device");
 }
 
 // A state built by real operations, and the names some of its labels must carry.
