@@ -82,9 +82,9 @@ void SubtotalWords(const Calc& c, std::vector<std::string>& parts) {
 }
 
 // The row an entry went into: "12+3 equals 15.00".
-std::string EntryWords(const State& st, const Entered& e) { return EntryWords(st, e.Row); }
-
-// Rows entered, the tax row, a removed row, and the row arrived at.
+// Rows entered, the tax row, a removed row, and the row arrived at. The result comes first
+// and alone: the reader has just typed the equation. A row arrived at after an entry is named
+// only when it holds something; the new row after an entry is where the user expects to be.
 void TapeWords(const Calc& c, std::vector<std::string>& parts) {
     const Outcome& did = c.Did;
     if (did.Removed) {
@@ -94,12 +94,11 @@ void TapeWords(const Calc& c, std::vector<std::string>& parts) {
         if (last) return;
     } else {
         if (did.Row)
-            parts.push_back(EntryWords(c, *did.Row) + (did.Tax ? "" : ", " + TotalWords(c)));
-        if (did.Tax)
-            parts.push_back("Tax row " + std::to_string(did.Tax->Row + 1) + ": " +
-                            EntryWords(c, *did.Tax) + ", " + TotalWords(c));
+            parts.push_back(AmountWords(did.Row->After) + (did.Tax ? "" : ", " + TotalWords(c)));
+        if (did.Tax) parts.push_back("Tax " + AmountWords(did.Tax->After) + ", " + TotalWords(c));
     }
-    if (did.Arrived) parts.push_back(ArrivalWords(c));
+    const bool entered = did.Row || did.Tax;
+    if (did.Arrived && !(entered && !Stored(c, c.CurRow))) parts.push_back(ArrivalWords(c));
 }
 
 // The change an undo took back or a redo made again: "tax row 4", "row 3 removed".
@@ -221,6 +220,16 @@ LabelNames NamesOf(const Calc& c) {
         n.TotalWin0 = c.TotalOutOfRange ? "Total, subtotal out of range" : "Total";
     }
     return n;
+}
+
+std::string StartWords(const Calc& c) {
+    const int rows = c.LastRow + 1;
+    const std::string editor = "row " + std::to_string(c.CurRow + 1) + " in the editor";
+    if (rows == 0) return "Tape empty; " + editor;
+    std::string words =
+        std::to_string(rows) + (rows == 1 ? " row, " : " rows, ") + TotalWords(c) + "; " + editor;
+    if (c.EqaLen > 0) words += ": " + std::string(c.EqaChr.data(), c.EqaLen);
+    return words;
 }
 
 std::string RefusalWords(Refusal why) {

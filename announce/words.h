@@ -35,16 +35,21 @@ struct LabelNames {
 //   "Total, subtotal out of range"
 LabelNames NamesOf(const Calc& c);
 
+// What a listener hears when the window opens with a tape: its rows, its total and what the
+// editor holds: "3 rows, total 48.33; row 1 in the editor: 12+3", "Tape empty; row 1 in the
+// editor".
+std::string StartWords(const Calc& c);
+
 // Why an input was refused, in a few words: "the equation is incomplete", "tape full".
 std::string RefusalWords(Refusal why);
 
 // The words announced after an input, from what it did (c.Did) and the record it left, or ""
 // when there is nothing to say (typing, which the reader echoes itself, or nothing changed):
-//   a row entered     "12+3 equals 15.00, total 15.00. Row 2: new row"
-//   a move            "Row 5: 12+3 equals 15.00"
+//   a row entered     "15.00, total 15.00" (and the row arrived at when it holds something)
+//   a move            "Row 5: 12+3 equals 15.00", "Row 6: new row"
 //   subtotal mode     "Subtotal 6.50, rows 2 to 3", then "Row 4: 2 equals 2.00, subtotal
 //                     8.50", and on leaving "Total 24.00"
-//   the tax row       "Tax row 4: 24*.05 equals 1.20, total 25.20"
+//   the tax row       "Tax 1.20, total 25.20"
 //   Clr               "Tape empty"
 //   C                 "Copied 25.2"
 //   F                 "... Tape saved" or "Tape not saved: the folder is read-only"

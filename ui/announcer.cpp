@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QLabel>
 
 namespace tallimo {
 
@@ -29,13 +30,20 @@ QWidget* WithAccessibleRoles(QWidget* parent) {
 Announcer::Announcer(QWidget* parent) : QWidget(WithAccessibleRoles(parent)) {
     setObjectName("Announcer");
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    text_ = new QLabel(this);
+    text_->setObjectName("AnnouncerText");
+    text_->setTextFormat(Qt::PlainText);
+    text_->setGeometry(0, 0, 1, 1);
     hide();
 }
 
 void Announcer::Say(const QString& words) {
     hide();
+    text_->setText(words);
     setAccessibleName(words);
     show();
 }
+
+QString Announcer::Words() const { return text_->text(); }
 
 }  // namespace tallimo

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+class QLabel;
+
 namespace tallimo {
 
 // Lets the window and the announcer present themselves with their roles; returns parent, so
@@ -13,13 +15,19 @@ QWidget* WithAccessibleRoles(QWidget* parent);
 
 // An out-of-sight notification. Qt 6.4 sends a name or description change with the object in
 // place of the new text, which Orca 43 cannot speak; a notification that appears is spoken
-// whatever holds the focus.
+// whatever holds the focus. The words are also the text of a label inside it, where a screen
+// reader takes a notification's text for its braille line and its history of notifications.
 class Announcer : public QWidget {
     Q_OBJECT
   public:
     explicit Announcer(QWidget* parent);
     // Shows the words anew, also when they are the words of last time.
     void Say(const QString& words);
+    // The words last said.
+    QString Words() const;
+
+  private:
+    QLabel* text_ = nullptr;
 };
 
 }  // namespace tallimo

@@ -45,20 +45,8 @@ class AnnouncementTest : public FolderTest {
 
 TEST_F(AnnouncementTest, SaysTheAnswerTheTotalAndTheRowArrivedAt) {
     const Said cases[] = {
-        {"Enter on the new row",
-         {},
-         0,
-         0,
-         {"12+3"},
-         "Enter",
-         "12+3 equals 15.00, total 15.00. Row 2: new row"},
-        {"= below a stored row",
-         {{"1", 100}},
-         1,
-         0,
-         {"5*2"},
-         "=",
-         "5*2 equals 10.00, total 11.00. Row 3: new row"},
+        {"Enter on the new row", {}, 0, 0, {"12+3"}, "Enter", "15.00, total 15.00"},
+        {"= below a stored row", {{"1", 100}}, 1, 0, {"5*2"}, "=", "10.00, total 11.00"},
         {"Down from an unchanged row enters nothing: only the row arrived at",
          Numbered(3),
          0,
@@ -81,7 +69,7 @@ TEST_F(AnnouncementTest, SaysTheAnswerTheTotalAndTheRowArrivedAt) {
          0,
          {"Back", "9"},
          "Up",
-         "9 equals 9.00, total 12.00. Row 2: 2 equals 2.00"},
+         "9.00, total 12.00. Row 2: 2 equals 2.00"},
         {"Up button", Numbered(3), 1, 0, {}, "BtnUp", "Row 1: 1 equals 1.00"},
         {"Home", Numbered(9), 8, 2, {}, "Home", "Row 1: 1 equals 1.00"},
         {"End", Numbered(3), 0, 0, {}, "End", "Row 4: new row"},
@@ -101,7 +89,7 @@ TEST_F(AnnouncementTest, SaysTheAnswerTheTotalAndTheRowArrivedAt) {
          0,
          {"Back", "4"},
          "Enter",
-         "4 equals 4.00, total 9.00. Row 2: 2 equals 2.00"},
+         "4.00, total 9.00. Row 2: 2 equals 2.00"},
         {"Ins opens an empty row", Numbered(3), 0, 0, {}, "Ins", "Row 2: empty row"},
         {"Del on an emptied line removes the row",
          Numbered(3),
@@ -194,20 +182,14 @@ TEST_F(AnnouncementTest, SaysTheSubtotalTheTaxRowClearingAndCopying) {
          {"T"},
          "Down",
          "Subtotal out of range. Total 900000000000.00"},
-        {"X on the new row",
-         Numbered(3),
-         3,
-         0,
-         {},
-         "X",
-         "Tax row 4: 6*.05 equals 0.30, total 6.30. Row 5: new row"},
+        {"X on the new row", Numbered(3), 3, 0, {}, "X", "Tax 0.30, total 6.30"},
         {"Tax after an edited row",
          Numbered(3),
          1,
          0,
          {"Back", "7"},
          "BtnTax",
-         "7 equals 7.00. Tax row 4: 11*.05 equals 0.55, total 11.55. Row 5: new row"},
+         "7.00. Tax 0.55, total 11.55"},
         {"BtnAc", Numbered(3), 1, 0, {}, "BtnAc", "Tape empty"},
         {"Del of the last remaining row empties the tape",
          {{"5", 500}},
@@ -234,14 +216,7 @@ TEST_F(AnnouncementTest, SaysWhetherTheTapeWasSaved) {
         Said Case;
         std::string Path;
     } cases[] = {
-        {{"F enters and saves",
-          {},
-          0,
-          0,
-          {"12"},
-          "F",
-          "12 equals 12.00, total 12.00. Row 2: new row. Tape saved"},
-         good},
+        {{"F enters and saves", {}, 0, 0, {"12"}, "F", "12.00, total 12.00. Tape saved"}, good},
         {{"the button on the new row only saves", Numbered(2), 2, 0, {}, "BtnRec", "Tape saved"},
          good},
         {{"a failed save",
@@ -250,7 +225,7 @@ TEST_F(AnnouncementTest, SaysWhetherTheTapeWasSaved) {
           0,
           {"12"},
           "F",
-          "12 equals 12.00, total 12.00. Row 2: new row. Tape not saved: "
+          "12.00, total 12.00. Tape not saved: "
           "the data file cannot be written"},
          bad},
         {{"F in subtotal mode is refused", Numbered(2), 1, 0, {"T"}, "F", "Not in subtotal mode"},
@@ -278,6 +253,44 @@ TEST(Announcement, SilentAboutARead) {
     f.C.Did.ReadBack = true;
     f.C.Did.Refused = Refusal::NoSound;
     EXPECT_EQ(Announcement(f.C), "Read-back stopped: no sound device");
+}
+
+// A commit is said with its result first and in at most 40 characters, so that the next key
+// does not cut off the total: the longest answer and total there are.
+TEST_F(AnnouncementTest, ACommitStaysShort) {
+    const Said longest = {"the longest amounts",
+                          {},
+                          0,
+                          0,
+                          {"-999999999999.99"},
+                          "Enter",
+                          "-999999999999.99, total -999999999999.99"};
+    const std::string said = Run(longest, "");
+    EXPECT_EQ(said, longest.Want);
+    EXPECT_LE(said.size(), 40u);
+}
+
+// What a listener hears as the window opens: how much tape there is, and where typing goes.
+TEST(StartWords, TellTheTapeAndTheRowInTheEditor) {
+    const struct {
+        const char* Name;
+        std::vector<Row> Start;
+        const char* Want;
+    } cases[] = {
+        {"an empty tape", {}, "Tape empty; row 1 in the editor"},
+        {"one row", {{"5", 500}}, "1 row, total 5.00; row 1 in the editor: 5"},
+        {"a saved tape",
+         {{"12+3", 1500}, {"30", 3000}, {"10/3", 333}},
+         "3 rows, total 48.33; row 1 in the editor: 12+3"},
+        {"an empty row first", {{"0", 0}, {"2", 200}}, "2 rows, total 2.00; row 1 in the editor"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Name);
+        FakeCalc f;
+        BuildTape(f.C, k.Start, 0, 0);
+        ShowCurRow(f.C);
+        EXPECT_EQ(StartWords(f.C), k.Want);
+    }
 }
 
 // A state built by real operations, and the names some of its labels must carry.

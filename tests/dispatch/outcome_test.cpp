@@ -113,7 +113,7 @@ TEST_F(OutcomeTest, EveryKindOfInputTellsWhatItDid) {
          {},
          Type("12+3\r"),
          "row 1 appended 0->1500; arrived",
-         "12+3 equals 15.00, total 15.00. Row 2: new row"},
+         "15.00, total 15.00"},
         {"Up after changing a row",
          {Type(kThree), Down(vk::Up), Type("\b9")},
          Down(vk::Up),
@@ -161,7 +161,7 @@ TEST_F(OutcomeTest, EveryKindOfInputTellsWhatItDid) {
          {Type("5")},
          Type("F"),
          "row 1 appended 0->500; arrived; saved",
-         "5 equals 5.00, total 5.00. Row 2: new row. Tape saved"},
+         "5.00, total 5.00. Tape saved"},
         {"the F button on the new row", {Type(kThree)}, Press(Button::Rec), "saved"},
         {"S reads the tape", {Type(kThree)}, Type("S"), "read"},
     };

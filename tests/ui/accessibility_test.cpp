@@ -44,7 +44,10 @@ class RecordingBridge : public QAccessibleBridge {
     void notifyAccessibilityUpdate(QAccessibleEvent* event) override {
         QAccessibleInterface* node = event->accessibleInterface();
         if (!node || !event->object()) return;
-        if (event->type() == QAccessible::NameChanged && node->role() != QAccessible::Notification)
+        // The notification's own text is no caption of the calculator.
+        if (event->type() == QAccessible::NameChanged &&
+            node->role() != QAccessible::Notification &&
+            event->object()->objectName() != QLatin1String("AnnouncerText"))
             g_renamed.push_back(event->object()->objectName());
         if (event->type() == QAccessible::ObjectShow && node->role() == QAccessible::Notification)
             g_announced << node->text(QAccessible::Name);
@@ -215,11 +218,11 @@ class AccessibilityTest : public QObject {
     // they are the same words as last time; typing and unbound keys show nothing.
     void eachInputIsAnnouncedOnce() {
         struct {
-            const char* Keys;  // typed; "\r" Enter, "^" Up, "\x1b" Escape
+            const char* Keys;  // typed; "\r" Enter, "\b" Backspace, "^" Up, "\x1b" Escape
             QStringList Want;
         } cases[] = {
             {"12+3", {}},
-            {"\r", {"12+3 equals 15.00, total 15.00. Row 2: new row"}},
+            {"\r", {"15.00, total 15.00"}},
             {"^", {"Row 1: 12+3 equals 15.00"}},
             {"t", {"Subtotal 15.00, row 1"}},
             {"t", {"Total 15.00"}},
@@ -227,12 +230,17 @@ class AccessibilityTest : public QObject {
             {"c", {"Copied 15"}},
             {"q", {}},
             {"\x1b", {"Tape empty"}},
+            {"*", {"No operator here"}},
+            {"1+\r", {"Not entered: the equation is incomplete"}},
+            {"\b\r", {"1.00, total 1.00"}},
         };
         for (const auto& k : cases) {
             g_announced.clear();
             for (const char* ch = k.Keys; *ch; ++ch) {
                 if (*ch == '\r') {
                     s_->Press(Qt::Key_Return);
+                } else if (*ch == '\b') {
+                    s_->Press(Qt::Key_Backspace);
                 } else if (*ch == '^') {
                     s_->Press(Qt::Key_Up);
                 } else if (*ch == '\x1b') {
@@ -247,7 +255,10 @@ class AccessibilityTest : public QObject {
         g_announced.clear();
         QTest::mouseClick(s_->Child<QPushButton>("BtnNum55"), Qt::LeftButton);
         QTest::mouseClick(s_->Child<QPushButton>("BtnDown"), Qt::LeftButton);
-        QCOMPARE(g_announced, QStringList{"7 equals 7.00, total 7.00. Row 2: new row"});
+        QCOMPARE(g_announced, QStringList{"7.00, total 8.00"});
+        // The words are also the text inside the notification, for braille and the history.
+        auto* text = s_->Child<QLabel>("AnnouncerText");
+        QCOMPARE(text->text(), QString("7.00, total 8.00"));
     }
 
     // A screen reader is told when a label's name changes, and only then.

@@ -111,7 +111,8 @@ int main(int argc, char** argv) {
     for (const char* name : {"Line1", "Line2"}) lines.push_back(w.findChild<QWidget*>(name)->x());
 
     Lowest text, button, line;
-    for (QLabel* label : w.findChildren<QLabel*>()) {
+    // The window's own labels: the notification's text inside the announcer is out of sight.
+    for (QLabel* label : w.findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
         // Inside the border.
         const QRect r = label->geometry().adjusted(2, 2, -2, -2);
         const QRgb back = Background(shot, r, lines);

@@ -157,7 +157,9 @@ class ScalingTest : public QObject {
         QVERIFY(ref_->Active());
         ShowWidestCaptions(ref_->W->Calculator());
         qInfo("measured face: %s", qPrintable(QFontInfo(ref_->Child("AnsWin0")->font()).family()));
-        for (QLabel* l : ref_->W->findChildren<QLabel*>()) labels_ << l->objectName();
+        // The window's own labels: the notification's text inside the announcer is out of sight.
+        for (QLabel* l : ref_->W->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+            labels_ << l->objectName();
         for (QPushButton* b : ref_->W->findChildren<QPushButton*>()) buttons_ << b->objectName();
         for (double scale : {1.0, 1.25, 1.5, 2.0}) {
             QProcess child;
