@@ -772,7 +772,7 @@ TEST_F(DataFile, KeepingADamagedFileAsideKilledAtAnyMomentNeverLeavesAPartialCop
 // tape in memory is exactly as it was. The next save then works.
 TEST_F(DataFile, SaveThatFailsAtAnyStepLeavesTheOldFileAndTheTape) {
     const FailAt steps[] = {FailAt::OpenTemp, FailAt::Write,  FailAt::Fsync,
-                              FailAt::Close,    FailAt::Rename, FailAt::FolderFsync};
+                            FailAt::Close,    FailAt::Rename, FailAt::FolderFsync};
     for (bool old_file : {true, false}) {
         for (FailAt step : steps) {
             SCOPED_TRACE(std::string(StepName(step)) + (old_file ? ", old file" : ", first save"));
