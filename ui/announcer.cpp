@@ -5,6 +5,8 @@
 #include <QAccessibleWidget>
 #include <QLabel>
 
+#include "ui/focus_holder.h"
+
 namespace tallimo {
 
 namespace {
@@ -16,6 +18,7 @@ QAccessibleInterface* RoleOf(const QString& class_name, QObject* object) {
         return new QAccessibleWidget(widget, QAccessible::Window);
     if (class_name == QLatin1String("tallimo::Announcer"))
         return new QAccessibleWidget(widget, QAccessible::Notification);
+    if (class_name == QLatin1String("tallimo::FocusHolder")) return FocusHolderAccessible(object);
     return nullptr;
 }
 
