@@ -115,6 +115,8 @@ std::string ChangeWords(const Stepped& step) {
             return "tax " + row;
         case Change::Emptied:
             return "tape emptied";
+        case Change::Pasted:
+            return "paste";
         case Change::None:
             break;
     }
@@ -270,6 +272,8 @@ std::string RefusalWords(Refusal why) {
             return "tape not saved";
         case Refusal::NotPrinted:
             return "not printed";
+        case Refusal::NotAnAmount:
+            return "not an amount or an equation";
     }
     return "";
 }
@@ -284,6 +288,8 @@ std::string Announcement(const Calc& c) {
         parts.push_back(StepWords(c, *did.Undo));
     } else if (did.Emptied) {
         parts.push_back("Tape empty");
+    } else if (did.Pasted > 0) {
+        parts.push_back(std::to_string(did.Pasted) + " rows pasted, " + TotalWords(c));
     } else if (did.Sub != Subtotal::None) {
         SubtotalWords(c, parts);
     } else {
@@ -293,6 +299,9 @@ std::string Announcement(const Calc& c) {
     if (did.SaveTried) {
         parts.push_back(did.SaveFailed ? "Tape not saved: " + SaveReason(*did.SaveFailed)
                                        : "Tape saved");
+    } else if (did.PasteRefused) {
+        parts.push_back("Not pasted: line " + std::to_string(*did.PasteRefused + 1) + ", " +
+                        RefusalWords(did.Refused));
     } else if (did.Refused != Refusal::None && did.Refused != Refusal::SubtotalOutOfRange) {
         parts.push_back(Capitalized(RefusalWords(did.Refused)));
     }

@@ -8,6 +8,7 @@ namespace tallimo {
 
 Change Outcome::UndoableChange() const {
     if (Emptied) return Change::Emptied;
+    if (Pasted > 0) return Change::Pasted;
     if (Tax) return Change::TaxAdded;
     if (Removed) return Change::Removed;
     if (Inserted) return Change::Inserted;
@@ -24,6 +25,7 @@ int Outcome::ChangedRow() const {
         case Change::Inserted:
             return *Inserted;
         case Change::Replaced:
+        case Change::Pasted:
             return Row->Row;
         case Change::Emptied:
         case Change::None:

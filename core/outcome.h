@@ -32,6 +32,7 @@ enum class Refusal : std::uint8_t {
     NoSound,        // the sound device took no sample: the read-back ended
     NotSaved,       // the save failed; Outcome::Save says where and why
     NotPrinted,     // the printer refused the pages
+    NotAnAmount,    // a pasted line is neither an amount nor an equation
 };
 
 // The steps of a save, each of which can fail.
@@ -72,7 +73,7 @@ struct Entered {
 enum class Subtotal : std::uint8_t { None, Entered, Moved, Left, LeftOutOfRange };
 
 // The changes of the tape that undo can take back, and which one a step took back.
-enum class Change : std::uint8_t { None, Replaced, Removed, Inserted, TaxAdded, Emptied };
+enum class Change : std::uint8_t { None, Replaced, Removed, Inserted, TaxAdded, Emptied, Pasted };
 
 // An undo or redo that was applied: which change it took back or made again, at which row.
 struct Stepped {
@@ -97,9 +98,11 @@ struct Outcome {
     bool SaveTried = false;             // F reached the save
     std::optional<SaveFailure> SaveFailed;
     std::optional<Stepped> Undo;
+    int Pasted = 0;                   // rows entered from pasted lines
+    std::optional<int> PasteRefused;  // the pasted line (from 0) whose refusal undid the paste
 
     // The tape's rows or total changed.
-    bool TapeChanged() const { return Row || Tax || Removed || Inserted || Emptied; }
+    bool TapeChanged() const { return Row || Tax || Removed || Inserted || Emptied || Pasted > 0; }
     // The change undo takes back for this input (None for rows only appended on the new row).
     Change UndoableChange() const;
     // The row of that change.

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/state.h"
 #include "undo/history.h"
@@ -70,6 +71,11 @@ class Inputs {
     void Click(Button b, int index = 0);
     void MouseUp(Label l, int slot = 0);
     void Run(Command cmd);
+    // Ctrl+V, Shift+Insert: the clipboard's text, with the locale's decimal separator ("."
+    // or ","). One line goes into the edited line as if typed; several are entered as rows
+    // from the new row on, as one undo step, or none of them when any one is refused. Nothing
+    // during a read-back; refused in subtotal mode.
+    void Paste(std::string_view text, char decimal);
 
     // The tape differs from what was last loaded or saved, or a line is typed that is not
     // entered yet.

@@ -43,7 +43,7 @@ std::string Told(const Outcome& d) {
     if (d.Copied) out << "copied " << *d.Copied << "; ";
     if (d.SaveTried) out << (d.SaveFailed ? "not saved; " : "saved; ");
     if (d.Undo) {
-        const char* what[] = {"none", "replaced", "removed", "inserted", "tax", "emptied"};
+        const char* what[] = {"none", "replaced", "removed", "inserted", "tax", "emptied", "paste"};
         out << (d.Undo->Redo ? "redone " : "undone ") << what[static_cast<int>(d.Undo->What)] << ' '
             << d.Undo->Row + 1 << "; ";
     }
@@ -99,7 +99,9 @@ class OutcomeTest : public ::testing::Test {
             SCOPED_TRACE(k.Name);
             std::string said;
             EXPECT_EQ(Run(k, &said), k.Want);
-            if (k.Said) EXPECT_EQ(said, k.Said);
+            if (k.Said) {
+                EXPECT_EQ(said, k.Said);
+            }
         }
     }
     ScratchFolder folder_;
@@ -241,6 +243,90 @@ TEST_F(OutcomeTest, UndoAndRedoNameTheChangeTheyTookBack) {
          "Undone: row 1 changed, total 6.00. Row 1: 1 equals 1.00"},
     };
     Expect(cases);
+}
+
+// Pasting: one line into the edited line, several as rows from the new row on, all or none,
+// one undo step; and what each paste tells.
+TEST_F(OutcomeTest, APasteEntersAllItsLinesOrNone) {
+    const struct {
+        const char* Name;
+        std::string Before;  // typed first, "\r" for Enter
+        std::string Pasted;
+        std::vector<std::string> Rows;  // the tape afterwards
+        std::string Line;               // the edited line afterwards
+        const char* Said;
+    } cases[] = {
+        {"one line goes into the line", "1\r2+", "1,234.50", {"1"}, "2+1234.50", ""},
+        {"a column from the new row on",
+         "5\r",
+         "12.99\n\xE2\x82\xAC 3,50\n-1.00\n",
+         {"5", "12.99", "3.50", "-1.00"},
+         "",
+         "3 rows pasted, total 20.49"},
+        {"a typed line is entered first",
+         "5",
+         "1\n2",
+         {"5", "1", "2"},
+         "",
+         "2 rows pasted, total 8.00"},
+        {"a spreadsheet's rows",
+         "",
+         "milk\t2.50\nbread\t1.20",
+         {},
+         "",
+         "Not pasted: line 1, not an amount or an equation"},
+        {"a bad line in the column enters nothing",
+         "7\r",
+         "1\n2+\n3",
+         {"7"},
+         "",
+         "Not pasted: line 2, not entered: the equation is incomplete"},
+        {"a line longer than 20 characters",
+         "",
+         "1\n123456789012345678901",
+         {},
+         "",
+         "Not pasted: line 2, line full"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Name);
+        FakePorts io;
+        Calc c(io);
+        Inputs in(c);
+        in.StartUp(folder_.Path(), folder_.Path());
+        Type(k.Before)(in);
+        in.Paste(k.Pasted, '.');
+        std::vector<std::string> rows;
+        for (int r = 0; r <= c.LastRow; ++r) rows.push_back(c.RowEqa[r]);
+        EXPECT_EQ(rows, k.Rows);
+        EXPECT_EQ(std::string(c.EqaChr.data(), c.EqaLen), k.Line);
+        EXPECT_EQ(Announcement(c), k.Said);
+    }
+}
+
+TEST_F(OutcomeTest, APasteIsOneUndoStepAndKnowsTheTapeEnds) {
+    FakePorts io;
+    Calc c(io);
+    Inputs in(c);
+    in.StartUp(folder_.Path(), folder_.Path());
+    Type("1\r")(in);
+    in.Paste("2\n3\n4", '.');
+    ASSERT_EQ(c.LastRow, 3);
+    in.Run(Command::Undo);
+    EXPECT_EQ(c.LastRow, 0);
+    EXPECT_EQ(Told(c.Did), "undone paste 2");
+    in.Run(Command::Redo);
+    EXPECT_EQ(c.LastRow, 3);
+    // Rows past the tape's end: nothing is entered.
+    std::string column;
+    for (int i = 0; i < 97; ++i) column += "1\n";
+    in.Paste(column, '.');
+    EXPECT_EQ(c.LastRow, 3);
+    EXPECT_EQ(Announcement(c), "Not pasted: line 96, tape full");
+    // Refused in subtotal mode.
+    Type("T")(in);
+    in.Paste("5", '.');
+    EXPECT_EQ(Told(c.Did), "refused: not in subtotal mode");
 }
 
 }  // namespace
