@@ -71,14 +71,7 @@ std::optional<std::optional<std::string>> OptionValue(const std::vector<std::str
 }
 
 TapeView ViewOf(const LoadedTape& t, const std::string& path) {
-    TapeView v;
-    for (int i = 0; i <= t.LastRow; ++i) v.Rows.push_back({t.RowEqa[i], t.RowAns[i]});
-    v.Total = t.TotalAmt;
-    v.RatePercent = RatePercentText(t.TaxRate).value_or("5");
-    v.TaxRate = t.TaxRate;
-    v.DataFile = path;
-    v.Date = ListingDate();
-    return v;
+    return ViewOfTape(t, path, ListingDate());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Amount's range test, its three text forms, and the value of an operand's number text.
+// Amount's range test, its text forms, and the value of an operand's number text.
 #include "core/amount.h"
 
 #include <array>
@@ -65,6 +65,8 @@ std::string AmountText(Amount x) {
     }
     return out;
 }
+
+std::string TwoDecimals(Amount x) { return IsWhole(x) ? AmountText(x) + ".00" : FormatAmount(x); }
 
 std::string BlankAns() { return std::string(16, ' '); }
 

@@ -1,4 +1,4 @@
-// Amount, the calculator's exact money type, with its range limit and its three text forms.
+// Amount, the calculator's exact money type, with its range limit and its text forms.
 #pragma once
 
 #include <compare>
@@ -36,6 +36,10 @@ std::string FormatAmount(Amount x);
 
 // The shortest decimal text: "12.5", "-3", "0", "1234567.8901".
 std::string AmountText(Amount x);
+
+// Every amount with exactly two decimals, as it is printed and spoken: "12.50", "-3.00",
+// "0.00"; rounded as FormatAmount rounds.
+std::string TwoDecimals(Amount x);
 
 // Sixteen blanks: the caption of an answer label that shows no amount.
 std::string BlankAns();

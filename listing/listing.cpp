@@ -5,6 +5,7 @@
 #include <locale.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -116,17 +117,30 @@ bool LetterTerritory(const char* name) {
     return false;
 }
 
+// The one view of a tape, from the calculator's record or from its file: rows 0..last_row.
+TapeView ViewOfRows(int last_row, const std::array<std::string, kTapeRows>& eqa,
+                    const std::array<Amount, kTapeRows>& ans, Amount total,
+                    const std::string& tax_rate, const std::string& data_file,
+                    const std::string& date) {
+    TapeView v;
+    const int rows = std::clamp(last_row + 1, 0, kTapeRows);
+    for (int i = 0; i < rows; ++i) v.Rows.push_back({eqa[i], ans[i]});
+    v.Total = rows == 0 ? Amount{} : total;
+    v.TaxRate = tax_rate;
+    v.RatePercent = RatePercentText(tax_rate).value_or(tax_rate);
+    v.DataFile = data_file;
+    v.Date = date;
+    return v;
+}
+
 }  // namespace
 
 TapeView ViewOfTape(const State& s, const std::string& date) {
-    TapeView v;
-    for (int i = 0; i <= s.LastRow; ++i) v.Rows.push_back({s.RowEqa[i], s.RowAns[i]});
-    v.Total = s.LastRow < 0 ? Amount{} : s.TotalAmt;
-    v.TaxRate = s.TaxRate;
-    v.RatePercent = RatePercentText(s.TaxRate).value_or(s.TaxRate);
-    v.DataFile = s.DataPath;
-    v.Date = date;
-    return v;
+    return ViewOfRows(s.LastRow, s.RowEqa, s.RowAns, s.TotalAmt, s.TaxRate, s.DataPath, date);
+}
+
+TapeView ViewOfTape(const LoadedTape& t, const std::string& data_file, const std::string& date) {
+    return ViewOfRows(t.LastRow, t.RowEqa, t.RowAns, t.TotalAmt, t.TaxRate, data_file, date);
 }
 
 std::string ListingDate() {
@@ -186,8 +200,6 @@ std::string TapeListing(const TapeView& tape) {
     for (const std::string& line : pages.front().Lines) out += line + "\n";
     return out;
 }
-
-std::string TwoDecimals(Amount x) { return IsWhole(x) ? AmountText(x) + ".00" : FormatAmount(x); }
 
 std::string TapeCsv(const TapeView& tape) {
     std::string out = "row,equation,answer,running total\r\n";

@@ -11,11 +11,15 @@
 
 namespace tallimo {
 
+struct LoadedTape;
+
 // A tape to print, and what its heading says about it.
 struct TapeView {
     struct Row {
         std::string Eqa;
         Amount Ans;
+
+        friend bool operator==(const Row&, const Row&) = default;
     };
     std::vector<Row> Rows;
     Amount Total;
@@ -23,11 +27,17 @@ struct TapeView {
     std::string TaxRate;      // the fraction the tax row's equation ends in: ".05"
     std::string DataFile;     // where the tape is kept
     std::string Date;         // the day it is printed: "2026-12-24"
+
+    friend bool operator==(const TapeView&, const TapeView&) = default;
 };
 
 // The tape in the record: its stored rows (not a line still being typed), total and rate, the
-// data file it is saved to, printed on date.
+// data file it is saved to, printed on date. An empty tape totals 0; a rate that is not a
+// number (which neither the calculator nor its file reader makes) stands as it is written.
 TapeView ViewOfTape(const State& s, const std::string& date);
+
+// The same for a tape read from its data file at data_file: both give one view of one tape.
+TapeView ViewOfTape(const LoadedTape& t, const std::string& data_file, const std::string& date);
 
 // Today as "YYYY-MM-DD" in local time; the moment SOURCE_DATE_EPOCH gives (seconds since 1970,
 // in UTC) when that is set, so that a listing can be made again byte for byte.
@@ -59,9 +69,6 @@ std::string TapeListing(const TapeView& tape);
 // quoted, the amounts plain numbers with two decimals and "." as the point, no grouping;
 // lines end in CR LF.
 std::string TapeCsv(const TapeView& tape);
-
-// An amount with exactly two decimals: "12.50", "-3.00", "0.00".
-std::string TwoDecimals(Amount x);
 
 // Paper sizes a tape is printed on.
 enum class Paper { A4, Letter };

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -185,8 +186,9 @@ TEST_F(PrintModes, PdfCarriesTheListing) {
     WriteData(FullTape());
     struct {
         const char* Paper;
-        const char* Size;  // as pdfinfo names it
-    } cases[] = {{"a4", "595 x 842 pts (A4)"}, {"letter", "612 x 792 pts (letter)"}};
+        const char* Size;   // as pdfinfo names it
+        int FirstPageRows;  // in Liberation Mono, 11.33 pt from line to line
+    } cases[] = {{"a4", "595 x 842 pts (A4)", 58}, {"letter", "612 x 792 pts (letter)", 53}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.Paper);
         const fs::path pdf = Dir / "out" / "tape.pdf";
@@ -214,6 +216,15 @@ TEST_F(PrintModes, PdfCarriesTheListing) {
         const std::size_t second = words.find('\f');
         ASSERT_NE(second, std::string::npos);
         EXPECT_NE(words.find("Running total", second), std::string::npos);
+        // The first page ends where the face's own line pitch ends it, as the printer's does.
+        if (o.Err.find("is not installed") == std::string::npos) {
+            const std::string last = std::to_string(k.FirstPageRows);
+            const std::string next = std::to_string(k.FirstPageRows + 1);
+            const std::regex row_of(R"(\n *)" + last + " +" + last + R"( +[0-9.]+ +)");
+            const std::regex row_after(R"(\n *)" + next + " +" + next + R"( +[0-9.]+ +)");
+            EXPECT_TRUE(std::regex_search(words.substr(0, second), row_of)) << words;
+            EXPECT_TRUE(std::regex_search(words.substr(second), row_after)) << words;
+        }
     }
 }
 

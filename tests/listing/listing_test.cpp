@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <sstream>
 
+#include "core/state.h"
+#include "store/format.h"
+
 namespace tallimo {
 namespace {
 
@@ -76,6 +79,80 @@ TEST(TapeListing, NumbersTheRowsWithRunningTotalsAndRulesOffTheTotal) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.Name);
         EXPECT_EQ(TapeListing(k.Tape), k.Want);
+    }
+}
+
+// The calculator's record and the tape read from its file, holding the same rows, print as one
+// tape: only the stored rows, no total on an empty tape, the rate in percent.
+TEST(ViewOfTape, TheRecordAndItsFileGiveTheSameView) {
+    struct {
+        const char* Name;
+        std::vector<TapeView::Row> Rows;
+        Amount Total;  // as the record or the file holds it
+        std::string Rate;
+        Amount WantTotal;
+        std::string WantPercent;
+    } cases[] = {
+        {"two rows at 5 %",
+         {{"1+2", Cents(300)}, {"10/4", Cents(250)}},
+         Cents(550),
+         ".05",
+         Cents(550),
+         "5"},
+        {"an empty tape totals nothing", {}, Cents(700), ".125", Amount{}, "12.5"},
+        {"a rate that is not a number stands as written",
+         {{"100", Cents(10000)}},
+         Cents(10000),
+         "x",
+         Cents(10000),
+         "x"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Name);
+        State s;
+        LoadedTape t;
+        s.LastRow = t.LastRow = static_cast<std::int16_t>(k.Rows.size()) - 1;
+        for (std::size_t i = 0; i < k.Rows.size(); ++i) {
+            s.RowEqa[i] = t.RowEqa[i] = k.Rows[i].Eqa;
+            s.RowAns[i] = t.RowAns[i] = k.Rows[i].Ans;
+        }
+        // A row past the last stored one, as a typed line leaves it, is not printed.
+        s.RowEqa[k.Rows.size()] = t.RowEqa[k.Rows.size()] = "7";
+        s.RowAns[k.Rows.size()] = t.RowAns[k.Rows.size()] = Cents(700);
+        s.TotalAmt = t.TotalAmt = k.Total;
+        s.TaxRate = t.TaxRate = k.Rate;
+        s.DataPath = "/home/ann/tallimo10.txt";
+        const TapeView from_record = ViewOfTape(s, "2026-12-24");
+        EXPECT_EQ(from_record.Rows, k.Rows);
+        EXPECT_EQ(from_record.Total, k.WantTotal);
+        EXPECT_EQ(from_record.RatePercent, k.WantPercent);
+        EXPECT_EQ(from_record.TaxRate, k.Rate);
+        EXPECT_EQ(from_record.DataFile, "/home/ann/tallimo10.txt");
+        EXPECT_EQ(from_record.Date, "2026-12-24");
+        EXPECT_EQ(ViewOfTape(t, "/home/ann/tallimo10.txt", "2026-12-24"), from_record);
+    }
+}
+
+// Every amount printed (and spoken) with two decimals, rounded as the answer column rounds.
+TEST(TwoDecimals, WholeAndFractionalAmounts) {
+    struct {
+        Amount X;
+        const char* Want;
+    } cases[] = {
+        {Cents(1250), "12.50"},
+        {Cents(-300), "-3.00"},
+        {Amount{}, "0.00"},
+        {Amount{-40}, "0.00"},  // -0.004: no sign on what rounds to nothing
+        {Amount{125}, "0.01"},  // 0.0125: halves away from zero
+        {Amount{-125}, "-0.01"},
+        {Amount{123456}, "12.35"},  // 12.3456
+        {Cents(99999999999999), "999999999999.99"},
+        {Amount{9999999999999999}, "1000000000000.00"},  // 999999999999.9999
+        {Amount{-1000000000000LL * 10000 + 10000}, "-999999999999.00"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Want);
+        EXPECT_EQ(TwoDecimals(k.X), k.Want);
     }
 }
 

@@ -1,20 +1,25 @@
 // The printed tape: the one layout rendered into a PDF and read back with pdftotext, on A4 and
-// Letter, and Ctrl+P in the real window, through a stand-in for the print dialog that prints
-// to a file and through the desktop's own dialog.
+// Letter and at every resolution, and Ctrl+P in the real window, through a stand-in for the
+// print dialog that prints to a file and through the desktop's own dialog.
 #include <QApplication>
 #include <QFile>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "listing/listing.h"
 #include "listing/listing_pdf.h"
+#include "platform/fixed_face.h"
 #include "tests/support/fake_ports.h"
 #include "tests/ui/modal_answer.h"
 #include "tests/ui/shown_window.h"
+#include "ui/print_tape.h"
 #include "ui/window.h"
 
 using tallimo::Amount;
@@ -41,6 +46,84 @@ QString PdfPageSize(const QString& pdf) {
     return {};
 }
 
+// A word on a page and where the reader finds its box, in points from the page's top left.
+struct PlacedWord {
+    QString Text;
+    double X = 0;
+    double Y = 0;
+};
+using PlacedPages = QList<QList<PlacedWord>>;
+
+PlacedPages PdfWords(const QString& pdf) {
+    QProcess p;
+    p.start("pdftotext", {"-bbox", pdf, "-"});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
+    static const QRegularExpression item(
+        R"re(<page |<word xMin="([0-9.]+)" yMin="([0-9.]+)"[^>]*>([^<]*)</word>)re");
+    PlacedPages pages;
+    auto it = item.globalMatch(QString::fromUtf8(p.readAllStandardOutput()));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(3).isEmpty() && m.captured(0).startsWith("<page")) {
+            pages.append(QList<PlacedWord>());
+        } else if (!pages.isEmpty()) {
+            pages.last().append(
+                {m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()});
+        }
+    }
+    // The reader's order of the words varies with their places: line by line, left to right.
+    // Words of one line share their baseline; lines are a pitch apart, words a letter.
+    for (QList<PlacedWord>& page : pages) {
+        std::sort(page.begin(), page.end(), [](const PlacedWord& a, const PlacedWord& b) {
+            return a.Y != b.Y ? a.Y < b.Y : a.X < b.X;
+        });
+    }
+    return pages;
+}
+
+// Empty when both have the same words on the same pages, each within tolerance points of its
+// place in the other; else the first that is not.
+QString PlaceDifference(const PlacedPages& got, const PlacedPages& want, double tolerance) {
+    if (want.isEmpty()) return "no words read";
+    if (got.size() != want.size())
+        return QString("%1 pages against %2").arg(got.size()).arg(want.size());
+    for (int p = 0; p < got.size(); ++p) {
+        if (got[p].size() != want[p].size())
+            return QString("page %1: %2 words against %3")
+                .arg(p + 1)
+                .arg(got[p].size())
+                .arg(want[p].size());
+        for (int w = 0; w < got[p].size(); ++w) {
+            const PlacedWord& a = got[p][w];
+            const PlacedWord& b = want[p][w];
+            if (a.Text != b.Text || std::abs(a.X - b.X) > tolerance ||
+                std::abs(a.Y - b.Y) > tolerance)
+                return QString("page %1: \"%2\" at (%3, %4) against \"%5\" at (%6, %7)")
+                    .arg(p + 1)
+                    .arg(a.Text)
+                    .arg(a.X)
+                    .arg(a.Y)
+                    .arg(b.Text)
+                    .arg(b.X)
+                    .arg(b.Y);
+        }
+    }
+    return {};
+}
+
+// The numbers of the tape's rows on each page of a listing's text.
+QList<QList<int>> RowsOnPages(const QString& text) {
+    static const QRegularExpression row(R"(^ *([0-9]+) +\S+ +-?[0-9.]+ +-?[0-9.]+$)",
+                                        QRegularExpression::MultilineOption);
+    QList<QList<int>> pages;
+    for (const QString& page : text.split('\f', Qt::SkipEmptyParts)) {
+        pages.append(QList<int>());
+        auto it = row.globalMatch(page);
+        while (it.hasNext()) pages.last().append(it.next().captured(1).toInt());
+    }
+    return pages;
+}
+
 bool HavePoppler() {
     return !QStandardPaths::findExecutable("pdftotext").isEmpty() &&
            !QStandardPaths::findExecutable("pdfinfo").isEmpty();
@@ -60,6 +143,21 @@ TapeView LongTape() {
     t.DataFile = "/home/ann/.local/state/tallimo/tallimo10.txt";
     t.Date = "2026-12-24";
     return t;
+}
+
+// The first hundred rows of LongTape() as the calculator keeps them.
+tallimo::State LongState() {
+    const TapeView t = LongTape();
+    tallimo::State s;
+    for (int i = 0; i < tallimo::kTapeRows; ++i) {
+        s.RowEqa[i] = t.Rows[i].Eqa;
+        s.RowAns[i] = t.Rows[i].Ans;
+        s.TotalAmt = s.TotalAmt + t.Rows[i].Ans;
+    }
+    s.LastRow = tallimo::kTapeRows - 1;
+    s.TaxRate = ".05";
+    s.DataPath = "/home/ann/.local/state/tallimo/tallimo10.txt";
+    return s;
 }
 
 }  // namespace
@@ -121,6 +219,87 @@ class PrintTest : public QObject {
         QVERIFY(last.contains(QRegularExpression("101 +5100.5\\*.05 +255.03 +5355.53")));
         QVERIFY(last.contains(QRegularExpression("Total +5355.53")));
         QVERIFY(last.contains("Tax rate 5 %"));
+    }
+
+    // The same rows on every page, and every word at the same place to within a pixel, at the
+    // resolution of a screen, of the PDF file and of printers: the layout is made in points and
+    // only the places drawn at are rounded to the device's pixels.
+    void theSamePagesAtEveryResolution_data() {
+        QTest::addColumn<int>("paper");
+        QTest::addColumn<int>("firstPageRows");
+        // Liberation Mono's lines are 11.33 pt apart at 10 pt: 64 lines on A4's 728.5 pt
+        // between the margins and 59 on Letter's 678.6 pt, less the heading and the foot.
+        QTest::newRow("A4") << static_cast<int>(Paper::A4) << 58;
+        QTest::newRow("Letter") << static_cast<int>(Paper::Letter) << 53;
+    }
+
+    void theSamePagesAtEveryResolution() {
+        QFETCH(int, paper);
+        QFETCH(int, firstPageRows);
+        const auto rendered = [&](int dpi) {
+            const QString path = out_.filePath(QString("at-%1.pdf").arg(dpi));
+            QPdfWriter pdf(path);
+            pdf.setResolution(dpi);
+            pdf.setPageLayout(tallimo::PageLayoutOf(static_cast<Paper>(paper)));
+            return tallimo::PaintListing(pdf, LongTape()) ? path : QString();
+        };
+        const QString finest = rendered(1200);
+        QVERIFY(!finest.isEmpty());
+        const QList<QList<int>> rows = RowsOnPages(PdfText(finest));
+        QCOMPARE(rows.size(), 2);
+        QList<int> all = rows[0] + rows[1];
+        QCOMPARE(all.size(), 101);
+        for (int i = 0; i < all.size(); ++i) QCOMPARE(all[i], i + 1);
+        if (tallimo::FixedFamily() == tallimo::kFixedFamily)
+            QCOMPARE(rows[0].last(), firstPageRows);
+        const PlacedPages places = PdfWords(finest);
+        QVERIFY(places.size() == 2 && places[0].size() > 200);
+        for (int dpi : {72, 300, 600}) {
+            const QString pdf = rendered(dpi);
+            QVERIFY(!pdf.isEmpty());
+            QCOMPARE(RowsOnPages(PdfText(pdf)), rows);
+            // One pixel of the coarser device: the two places are each rounded by half of one.
+            const QString diff = PlaceDifference(PdfWords(pdf), places, 72.0 / dpi);
+            QVERIFY2(diff.isEmpty(), qPrintable(QString("at %1 dpi, %2").arg(dpi).arg(diff)));
+        }
+    }
+
+    // Ctrl+P draws at the printer's resolution and --pdf at 300 dpi: the same text on the same
+    // pages, every word at the same place to within a pixel of the PDF file.
+    void ctrlPAndPdfLayTheSamePages_data() {
+        QTest::addColumn<int>("paper");
+        QTest::newRow("A4") << static_cast<int>(Paper::A4);
+        QTest::newRow("Letter") << static_cast<int>(Paper::Letter);
+    }
+
+    void ctrlPAndPdfLayTheSamePages() {
+        QFETCH(int, paper);
+        qputenv("SOURCE_DATE_EPOCH", "1798156800");  // both printed on the same day
+        const tallimo::State s = LongState();
+        const QString printed = out_.filePath("printed.pdf");
+        int resolution = 0;
+        // What the dialog's "Print to File (PDF)" leaves in the printer.
+        const tallimo::Printed done = tallimo::PrintTape(
+            nullptr, s, static_cast<Paper>(paper), [&](QWidget*, QPrinter& printer) {
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(printed);
+                resolution = printer.resolution();
+                return true;
+            });
+        const QString written =
+            Written(tallimo::ListingPdf(tallimo::ViewOfTape(s, tallimo::ListingDate()),
+                                        "Tallimo tape", static_cast<Paper>(paper))
+                        .value(),
+                    "written.pdf");
+        qunsetenv("SOURCE_DATE_EPOCH");
+        QCOMPARE(done, tallimo::Printed::Done);
+        QVERIFY2(resolution != 300, qPrintable(QString::number(resolution)));
+        const QString text = PdfText(printed);
+        QCOMPARE(text, PdfText(written));
+        QCOMPARE(RowsOnPages(text).size(), 2);
+        QVERIFY(text.contains("page 2 of 2"));
+        const QString diff = PlaceDifference(PdfWords(printed), PdfWords(written), 72.0 / 300);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
     // Ctrl+P prints the tape in memory: its stored rows, under the heading of its data file.
