@@ -29,7 +29,7 @@ bool AnswerShown(const State& st, int row) {
 
 // "12+3 equals 15.00" for a stored row.
 std::string EntryWords(const State& st, int row) {
-    return st.RowEqa[row] + " equals " + AmountWords(st.RowAns[row]);
+    return st.RowEqa[row] + " equals " + TwoDecimals(st.RowAns[row]);
 }
 
 // The edited line with its cursor: "5*2, cursor on character 3, two", "empty line".
@@ -53,7 +53,7 @@ std::string ArrivalWords(const State& st) {
     return RowHead(row) + ": " + EntryWords(st, row);
 }
 
-std::string TotalWords(const State& st) { return "total " + AmountWords(st.TotalAmt); }
+std::string TotalWords(const State& st) { return "total " + TwoDecimals(st.TotalAmt); }
 
 // Subtotal mode entered, moved in or left.
 void SubtotalWords(const Calc& c, std::vector<std::string>& parts) {
@@ -63,18 +63,18 @@ void SubtotalWords(const Calc& c, std::vector<std::string>& parts) {
             const std::string run =
                 lo == hi ? "row " + std::to_string(lo + 1)
                          : "rows " + std::to_string(lo + 1) + " to " + std::to_string(hi + 1);
-            parts.push_back("Subtotal " + AmountWords(c.SubAmt) + ", " + run);
+            parts.push_back("Subtotal " + TwoDecimals(c.SubAmt) + ", " + run);
             return;
         }
         case Subtotal::Moved:
             if (c.Did.Arrived)
-                parts.push_back(ArrivalWords(c) + ", subtotal " + AmountWords(c.SubAmt));
+                parts.push_back(ArrivalWords(c) + ", subtotal " + TwoDecimals(c.SubAmt));
             return;
         case Subtotal::LeftOutOfRange:
-            parts.push_back("Subtotal out of range. Total " + AmountWords(c.TotalAmt));
+            parts.push_back("Subtotal out of range. Total " + TwoDecimals(c.TotalAmt));
             return;
         case Subtotal::Left:
-            parts.push_back("Total " + AmountWords(c.TotalAmt));
+            parts.push_back("Total " + TwoDecimals(c.TotalAmt));
             return;
         case Subtotal::None:
             return;
@@ -94,8 +94,8 @@ void TapeWords(const Calc& c, std::vector<std::string>& parts) {
         if (last) return;
     } else {
         if (did.Row)
-            parts.push_back(AmountWords(did.Row->After) + (did.Tax ? "" : ", " + TotalWords(c)));
-        if (did.Tax) parts.push_back("Tax " + AmountWords(did.Tax->After) + ", " + TotalWords(c));
+            parts.push_back(TwoDecimals(did.Row->After) + (did.Tax ? "" : ", " + TotalWords(c)));
+        if (did.Tax) parts.push_back("Tax " + TwoDecimals(did.Tax->After) + ", " + TotalWords(c));
     }
     const bool entered = did.Row || did.Tax;
     if (did.Arrived && !(entered && !Stored(c, c.CurRow))) parts.push_back(ArrivalWords(c));
@@ -191,19 +191,13 @@ const char* CharacterWord(char ch) {
     }
 }
 
-std::string AmountWords(Amount x) {
-    // FormatAmount stands whole amounts as "15   " for the answer column; a person hears
-    // every amount with its two decimals.
-    return IsWhole(x) ? AmountText(x) + ".00" : FormatAmount(x);
-}
-
 LabelNames NamesOf(const Calc& c) {
     LabelNames n;
     for (int s = 0; s < kSlots; ++s) {
         const int row = c.TopRow + s;
         const std::string head = RowHead(row);
         const bool shown = AnswerShown(c, row);
-        const std::string answer = shown ? AmountWords(c.RowAns[row]) : "";
+        const std::string answer = shown ? TwoDecimals(c.RowAns[row]) : "";
         if (row == c.CurRow) {
             n.EqaWin[s] = head + ", editing: " + LineWords(c) + (shown ? ". Answer " + answer : "");
         } else if (Stored(c, row)) {
@@ -214,10 +208,10 @@ LabelNames NamesOf(const Calc& c) {
         n.AnsWin[s] = head + " answer: " + (shown ? answer : "empty");
     }
     if (c.SubMode != kOff) {
-        n.TotalWin = "Subtotal " + AmountWords(c.SubAmt);
+        n.TotalWin = "Subtotal " + TwoDecimals(c.SubAmt);
         n.TotalWin0 = "Subtotal";
     } else {
-        n.TotalWin = "Total " + AmountWords(c.TotalAmt);
+        n.TotalWin = "Total " + TwoDecimals(c.TotalAmt);
         // The word label alone tells why subtotal mode ended.
         n.TotalWin0 = c.TotalOutOfRange ? "Total, subtotal out of range" : "Total";
     }

@@ -14,9 +14,6 @@ namespace tallimo {
 // "Plus", "Open parenthesis".
 const char* CharacterWord(char ch);
 
-// An amount as a person reads it, always with two decimals: "15.00", "-1234.56".
-std::string AmountWords(Amount x);
-
 // The names of the sixteen labels, one for each caption of Labels.
 struct LabelNames {
     std::array<std::string, kSlots> EqaWin;

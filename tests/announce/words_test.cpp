@@ -407,13 +407,5 @@ TEST(NamesOf, ReadWhatTheLabelsShow) {
     }
 }
 
-TEST(AmountWords, AlwaysTwoDecimals) {
-    const struct {
-        std::int64_t Cents;
-        const char* Want;
-    } cases[] = {{1500, "15.00"}, {1250, "12.50"}, {-5, "-0.05"}, {0, "0.00"}, {-100, "-1.00"}};
-    for (const auto& k : cases) EXPECT_EQ(AmountWords(Money(k.Cents)), k.Want) << k.Cents;
-}
-
 }  // namespace
 }  // namespace tallimo::tapetest

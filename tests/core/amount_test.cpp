@@ -119,6 +119,32 @@ TEST(InRange, StrictlyBelowOneTrillionInMagnitude) {
     }
 }
 
+constexpr Amount Hundredths(std::int64_t cents) { return Amount{cents * 100}; }
+
+TEST(TwoDecimals, WholeAndFractionalAmounts) {
+    struct {
+        Amount X;
+        const char* Want;
+    } cases[] = {
+        {Hundredths(1250), "12.50"},
+        {Hundredths(1500), "15.00"},
+        {Hundredths(-5), "-0.05"},
+        {Hundredths(-300), "-3.00"},
+        {Amount{}, "0.00"},
+        {Amount{-40}, "0.00"},  // -0.004: no sign on what rounds to nothing
+        {Amount{125}, "0.01"},  // 0.0125: halves away from zero
+        {Amount{-125}, "-0.01"},
+        {Amount{123456}, "12.35"},  // 12.3456
+        {Hundredths(99999999999999), "999999999999.99"},
+        {Amount{9999999999999999}, "1000000000000.00"},  // 999999999999.9999
+        {Amount{-1000000000000LL * 10000 + 10000}, "-999999999999.00"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Want);
+        EXPECT_EQ(TwoDecimals(k.X), k.Want);
+    }
+}
+
 TEST(BlankAns, SixteenBlanks) { EXPECT_EQ(BlankAns(), std::string(16, ' ')); }
 
 TEST(OperandValue, CorrectlyRoundedDecimal) {

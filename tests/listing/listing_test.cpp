@@ -134,28 +134,6 @@ TEST(ViewOfTape, TheRecordAndItsFileGiveTheSameView) {
 }
 
 // Every amount printed (and spoken) with two decimals, rounded as the answer column rounds.
-TEST(TwoDecimals, WholeAndFractionalAmounts) {
-    struct {
-        Amount X;
-        const char* Want;
-    } cases[] = {
-        {Cents(1250), "12.50"},
-        {Cents(-300), "-3.00"},
-        {Amount{}, "0.00"},
-        {Amount{-40}, "0.00"},  // -0.004: no sign on what rounds to nothing
-        {Amount{125}, "0.01"},  // 0.0125: halves away from zero
-        {Amount{-125}, "-0.01"},
-        {Amount{123456}, "12.35"},  // 12.3456
-        {Cents(99999999999999), "999999999999.99"},
-        {Amount{9999999999999999}, "1000000000000.00"},  // 999999999999.9999
-        {Amount{-1000000000000LL * 10000 + 10000}, "-999999999999.00"},
-    };
-    for (const auto& k : cases) {
-        SCOPED_TRACE(k.Want);
-        EXPECT_EQ(TwoDecimals(k.X), k.Want);
-    }
-}
-
 // The rate shows only for a row the tax key could have written: a number times the rate.
 TEST(HasTaxRow, ANumberTimesTheRate) {
     struct {
