@@ -116,6 +116,9 @@ struct Calc : State, Labels {
     std::optional<std::chrono::steady_clock::time_point> ReadBackEnded;
     // What the current input did; whoever hands the calculator an input clears it first.
     Outcome Did;
+    // Whether a window shows the edited line. The command line's typist shows none, so its
+    // line is typed without drawing the caption again after every character.
+    bool LineShown = true;
 };
 
 // Plays "err.wav" from the voice folder to its end; lets no events run.
