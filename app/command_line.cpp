@@ -138,6 +138,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
                 return o;
             }
             o.PdfPath = args[++i];
+            if (o.PdfPath.empty()) {
+                o.Error = "--pdf '' names no file to write the PDF to";
+                return o;
+            }
         }
     }
     if (window_option && o.Run != Mode::Window) {
@@ -251,6 +255,7 @@ int WriteOutputFile(const std::string& path, const std::string& bytes, std::ostr
     SysCalls& sys = RealSysCalls();
     const FileRead old = ReadPlainFile(path, 0, sys);
     bool ok = false;
+    errno = 0;
     switch (old.Status) {
         case FileStatus::Missing:
             ok = ReplaceFile(old.Path, bytes, std::nullopt, sys);
@@ -264,7 +269,11 @@ int WriteOutputFile(const std::string& path, const std::string& bytes, std::ostr
             return kFailed;
     }
     if (ok) return kDone;
-    err << "tallimo: cannot write " << path << "\n";
+    // The step that failed left its reason.
+    const int error = errno;
+    err << "tallimo: cannot write " << path;
+    if (error != 0) err << ": " << std::strerror(error);
+    err << "; nothing written\n";
     return kFailed;
 }
 

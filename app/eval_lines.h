@@ -33,9 +33,6 @@ class LineTyper {
     Calc Typing;
 };
 
-// How many processors this process may run on (its affinity mask), at least 1.
-int UsableProcessors();
-
 // Exit statuses of `tallimo --eval`.
 inline constexpr int kAllAnswered = 0;
 inline constexpr int kLineRefused = 1;
@@ -44,11 +41,11 @@ inline constexpr int kInOutFailed = 2;
 // `tallimo --eval [LINE...]`: evaluates each argument, or with none each line of the input (a
 // CR before the newline is dropped), and prints one line per input: the answer as the answer
 // label shows it without its trailing blanks ("28.50", "6", "-0.67"), or "error". Whatever has
-// been read is answered before the next read waits for more. Lines are typed on up to
-// `workers` threads when there are many. Returns kAllAnswered, kLineRefused when some line
-// printed "error", or kInOutFailed with a message on err when the input could not be read or
-// an answer could not be written; the lines read before a failed read are still answered.
+// been read is answered before the next read waits for more. Returns kAllAnswered,
+// kLineRefused when some line printed "error", or kInOutFailed with a message on err when the
+// input could not be read or an answer could not be written; the lines read before a failed
+// read are still answered.
 int EvalCommand(const std::vector<std::string>& args, const ReadInput& in, const WriteOutput& out,
-                std::ostream& err, int workers = UsableProcessors());
+                std::ostream& err);
 
 }  // namespace tallimo

@@ -3,14 +3,17 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/eval_lines.h"
 #include "app/fd_io.h"
+#include "app/module_file.h"
 #include "app/placement.h"
 #include "app/window_module.h"
 #include "core/text.h"
@@ -24,26 +27,56 @@ std::string ProgramFolder() {
     return ec ? std::string(".") : exe.parent_path().string();
 }
 
+// Whether the window has somewhere to appear: a display the environment names (X's or
+// Wayland's), or a platform chosen for Qt (QT_QPA_PLATFORM, such as offscreen, or -platform
+// NAME), or an X display named on the command line (-display NAME). The command line has been
+// read already, so each of those options has its value after it.
+bool DisplayNamed(int argc, char** argv) {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return true;
+    }
+    for (int i = 1; i + 1 < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "-platform" || arg == "-display") return true;
+    }
+    return false;
+}
+
 // The window and --pdf: the module beside the program (a build folder, a portable copy),
-// else in the library folder it is installed to.
+// else in the library folder it is installed to. A module that is no plain file, is cut short
+// or comes from another build is refused before it is mapped.
 int RunWindowModule(int argc, char** argv, const tallimo::Options& options,
                     const tallimo::Placement& placement) {
+    if (options.Run == tallimo::Mode::Window && !DisplayNamed(argc, argv)) {
+        std::cerr << "tallimo: cannot open the window: no display (DISPLAY is not set); the "
+                     "command-line modes work without one, see tallimo --help\n";
+        return tallimo::kFailed;
+    }
     const std::string exe_dir = ProgramFolder();
-    for (const std::string& dir : {exe_dir, exe_dir + "/" TALLIMO_MODULE_DIR}) {
+    const std::string installed =
+        (std::filesystem::path(exe_dir) / TALLIMO_MODULE_DIR).lexically_normal().string();
+    for (const std::string& dir : {exe_dir, installed}) {
         const std::string path = tallimo::PathIn(dir, kWindowModuleName);
-        if (::access(path.c_str(), F_OK) != 0) continue;
+        const tallimo::ModuleFile file = tallimo::CheckModuleFile(path, TALLIMO_BUILD_TAG);
+        if (file.Is == tallimo::ModuleFile::Verdict::Missing) continue;
+        if (file.Is == tallimo::ModuleFile::Verdict::Refused) {
+            std::cerr << "tallimo: cannot load the window's module " << path << ": " << file.Why
+                      << "\n";
+            return tallimo::kFailed;
+        }
         // Never closed: Qt leaves work for the end of the process.
         void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         void* entry = module != nullptr ? ::dlsym(module, kWindowMainName) : nullptr;
         if (entry == nullptr) {
-            std::cerr << "tallimo: cannot load the window from " << path << ": " << ::dlerror()
+            std::cerr << "tallimo: cannot load the window's module " << path << ": " << ::dlerror()
                       << "\n";
             return tallimo::kFailed;
         }
         return reinterpret_cast<WindowMain>(entry)(argc, argv, &options, &placement);
     }
     std::cerr << "tallimo: the window's module " << kWindowModuleName << " is neither beside "
-              << "the program nor in " << exe_dir << "/" TALLIMO_MODULE_DIR "\n";
+              << "the program nor in " << installed << "\n";
     return tallimo::kFailed;
 }
 

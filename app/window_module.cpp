@@ -7,10 +7,15 @@
 #include <optional>
 #include <string>
 
+#include "app/module_file.h"
 #include "listing/listing_pdf.h"
 #include "platform/fixed_face.h"
 #include "platform/session_bus.h"
 #include "ui/window.h"
+
+// The build tag, in a section of its own, where the program reads it from the file before it
+// maps the module.
+[[gnu::used, gnu::section(TALLIMO_BUILD_TAG_SECTION)]] const char kBuildTag[] = TALLIMO_BUILD_TAG;
 
 namespace {
 

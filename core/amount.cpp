@@ -1,6 +1,7 @@
 // Amount's range test, its text forms, and the value of an operand's number text.
 #include "core/amount.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <charconv>
@@ -71,32 +72,13 @@ std::string TwoDecimals(Amount x) { return IsWhole(x) ? AmountText(x) + ".00" : 
 std::string BlankAns() { return std::string(16, ' '); }
 
 std::optional<double> OperandValue(std::string_view text) {
-    // The text is digits with at most one point; a point at either end adds nothing, so the
-    // converter is handed "0.5" for ".5" and "5" for "5.".
-    bool has_digit = false;
-    for (char ch : text) {
-        assert(IsDigit(ch) || ch == '.');
-        has_digit = has_digit || IsDigit(ch);
-    }
-    if (!has_digit) return std::nullopt;
-    if (text.back() == '.') text.remove_suffix(1);
-    std::string spare;
-    std::array<char, 32> buf;
-    const char* first = text.data();
+    // The text is digits with at most one point. The converter takes the decimal forms of
+    // strtod, where a point may stand at either end (".5", "5."), and refuses a text without a
+    // digit, so the text is read as it stands, with nothing copied.
+    assert(std::all_of(text.begin(), text.end(), [](char ch) { return IsDigit(ch) || ch == '.'; }));
     const char* last = text.data() + text.size();
-    if (text.front() == '.') {
-        char* dst = buf.data();
-        if (text.size() + 1 > buf.size()) {
-            spare.resize(text.size() + 1);
-            dst = spare.data();
-        }
-        dst[0] = '0';
-        text.copy(dst + 1, text.size());
-        first = dst;
-        last = dst + text.size() + 1;
-    }
     double value = 0;
-    auto res = std::from_chars(first, last, value, std::chars_format::fixed);
+    const auto res = std::from_chars(text.data(), last, value, std::chars_format::fixed);
     if (res.ec != std::errc{} || res.ptr != last) return std::nullopt;
     return value;
 }

@@ -121,6 +121,9 @@ struct Calc : State, Labels {
     Outcome Did;
     // The word in front of the total tells that subtotal mode ended on a sum out of range.
     bool TotalOutOfRange = false;
+    // Whether a window shows the edited line. The command line's typist shows none, so its
+    // line is typed without drawing the caption again after every character.
+    bool LineShown = true;
 };
 
 // Plays "err.wav" from the voice folder to its end; lets no events run.

@@ -53,6 +53,7 @@ bool PutChar(Calc& c, char ch) {
 }
 
 void ShowEqa(Calc& c) {
+    if (!c.LineShown) return;
     const int slot = c.CurRow - c.TopRow;
     assert(slot >= 0 && slot < kSlots);
     // Only the cells in use are drawn, so the marker text of an emptied line shows as " ==".

@@ -20,7 +20,8 @@ void LoadLine(Calc& c, std::string_view text);
 // character (under the cursor, or in the 20th cell of a full line).
 bool PutChar(Calc& c, char ch);
 
-// Draws the line with its cursor mark in the current row's equation label.
+// Draws the line with its cursor mark in the current row's equation label; nothing when no
+// window shows the line (LineShown off).
 void ShowEqa(Calc& c);
 
 // Enters a digit, ".", blank, "(" or ")" (codes 48-57, 46, 32, 40, 41). Always accepted.

@@ -3,7 +3,6 @@
 #include "app/eval_lines.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -202,28 +201,23 @@ TEST(EvalCommand, WithoutArgumentsReadsEachInputLine) {
     }
 }
 
-// Lines cross the boundaries of the reads, and many lines are shared out among workers; every
-// one must come out whole and in order, however many workers type them.
+// Lines cross the boundaries of the reads; every one must come out whole and in order.
 TEST(EvalCommand, ManyInputLinesComeOutInOrder) {
     std::string input;
     std::string want;
-    // Enough lines for several blocks of two workers, so that reading, typing and writing
-    // overlap.
+    // Enough lines for several reads, so that lines are cut by every size of read.
     for (int n = 0; n < 150000; ++n) {
         std::string line = std::to_string(n) + "+" + std::string(n % 9, ' ') + "1";
         if (n % 1000 == 7) line += "x";  // refused lines among them
         input += line + (n % 3 == 0 ? "\r\n" : "\n");
         want += (n % 1000 == 7 ? std::string("error") : std::to_string(n + 1)) + "\n";
     }
-    for (int workers : {1, 2, 5}) {
-        for (std::size_t piece : {std::size_t{4093}, std::size_t{1} << 16, std::size_t{1} << 24}) {
-            SCOPED_TRACE(testing::Message() << workers << " workers, reads of " << piece);
-            Sink out;
-            std::ostringstream err;
-            EXPECT_EQ(EvalCommand({}, FromText(input, piece), out.Output(), err, workers),
-                      kLineRefused);
-            EXPECT_EQ(out.Taken, want);
-        }
+    for (std::size_t piece : {std::size_t{4093}, std::size_t{1} << 16, std::size_t{1} << 24}) {
+        SCOPED_TRACE(testing::Message() << "reads of " << piece);
+        Sink out;
+        std::ostringstream err;
+        EXPECT_EQ(EvalCommand({}, FromText(input, piece), out.Output(), err), kLineRefused);
+        EXPECT_EQ(out.Taken, want);
     }
 }
 
@@ -302,25 +296,6 @@ TEST(EvalCommand, AFailedWriteEndsWithAMessageAndItsOwnStatus) {
         EXPECT_NE(err.str().find("cannot write"), std::string::npos) << err.str();
         EXPECT_NE(err.str().find(std::strerror(ENOSPC)), std::string::npos) << err.str();
     }
-}
-
-// The workers are sized from the processors this process may run on, which taskset or a
-// container may narrow: the machine's count would put many workers on one processor.
-TEST(UsableProcessors, FollowsTheAffinityMask) {
-    cpu_set_t before;
-    ASSERT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
-    EXPECT_EQ(UsableProcessors(), CPU_COUNT(&before));
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (CPU_ISSET(cpu, &before)) {
-            CPU_SET(cpu, &one);
-            break;
-        }
-    }
-    ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
-    EXPECT_EQ(UsableProcessors(), 1);
-    ASSERT_EQ(::sched_setaffinity(0, sizeof before, &before), 0);
 }
 
 }  // namespace

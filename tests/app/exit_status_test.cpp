@@ -7,9 +7,12 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/app/run_program.h"
@@ -250,13 +253,20 @@ TEST_F(CommandLine, EveryModeEndsWithItsStatusAndMessage) {
          2,
          "",
          "is not a plain file; nothing written"},
-        {"--pdf into a missing folder",
+        {"--pdf into a missing folder, with the file and the reason",
          {"--data-dir", "<dir>/good", "--pdf", "<dir>/none/t.pdf"},
          "/dev/null",
          "",
          2,
          "",
-         "cannot write"},
+         "cannot write " + Expand("<dir>/none/t.pdf") + ": No such file or directory"},
+        {"--pdf with an empty name",
+         {"--data-dir", "<dir>/good", "--pdf", ""},
+         "/dev/null",
+         "",
+         2,
+         "",
+         "--pdf '' names no file to write the PDF to"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.Name);
@@ -284,6 +294,195 @@ TEST_F(CommandLine, EveryModeEndsWithItsStatusAndMessage) {
     EXPECT_EQ(Slurp(Dir() / "out" / "damaged.pdf").substr(0, 5), "%PDF-");
     EXPECT_FALSE(fs::exists(Dir() / "out" / "none.pdf"));
     EXPECT_TRUE(fs::is_fifo(Dir() / "fifo"));
+}
+
+// Without a display the window says so, and how to do without one, instead of Qt's abort.
+TEST_F(CommandLine, TheWindowWithoutADisplayEndsWithAMessage) {
+    const std::string message =
+        "tallimo: cannot open the window: no display (DISPLAY is not set); the command-line "
+        "modes work without one, see tallimo --help\n";
+    struct {
+        const char* Name;
+        std::vector<std::string> Args;
+        std::vector<std::string> Env;
+    } cases[] = {
+        {"no arguments", {}, {}},
+        {"a data folder", {"--data-dir", "<dir>/good"}, {}},
+        {"a paper size", {"--paper", "a4"}, {}},
+        {"a window option that names no display", {"-style", "fusion"}, {}},
+        {"DISPLAY empty", {}, {"DISPLAY="}},
+        {"WAYLAND_DISPLAY empty", {}, {"WAYLAND_DISPLAY="}},
+        {"QT_QPA_PLATFORM empty", {}, {"QT_QPA_PLATFORM="}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Name);
+        std::vector<std::string> args;
+        for (const std::string& a : k.Args) args.push_back(Expand(a));
+        const Outcome o = RunProgram(args, "/dev/null", "", Dir() / "out", k.Env);
+        EXPECT_EQ(o.Status, 2) << o.Err;
+        EXPECT_EQ(o.Err, message);
+        EXPECT_EQ(o.Out, "");
+    }
+}
+
+// A copy of the program in a folder of the test, with a module beside it or where an installed
+// program finds it, made as each case says.
+class WindowModule : public CommandLine {
+  protected:
+    void SetUp() override {
+        CommandLine::SetUp();
+        fs::create_directories(Bin());
+        fs::copy_file(TALLIMO_PROGRAM, Program());
+        fs::create_directories(Bin() / TALLIMO_MODULE_DIR_FROM_BIN);
+    }
+    fs::path Bin() const { return Dir() / "bin"; }
+    fs::path Program() const { return Bin() / "tallimo"; }
+    fs::path Beside() const { return Bin() / "libtallimo-window.so"; }
+    fs::path Installed() const {
+        return (Bin() / TALLIMO_MODULE_DIR_FROM_BIN / "libtallimo-window.so").lexically_normal();
+    }
+};
+
+// The module's first bytes, as a module cut short when a copy stopped part of the way.
+void CopyCut(const fs::path& to, std::size_t bytes) {
+    std::string text = Slurp(TALLIMO_MODULE);
+    ASSERT_LT(bytes, text.size());
+    text.resize(bytes);
+    std::ofstream(to, std::ios::binary) << text;
+}
+
+// The module of this build with its build tag changed in one character: another build's.
+void CopyOfAnotherBuild(const fs::path& to) {
+    std::string text = Slurp(TALLIMO_MODULE);
+    const std::string tag = TALLIMO_BUILD_TAG;
+    const std::size_t at = text.find(tag + '\0');
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(text.find(tag + '\0', at + 1), std::string::npos);
+    char& last = text[at + tag.size() - 1];
+    last = last == 'x' ? 'y' : 'x';
+    std::ofstream(to, std::ios::binary) << text;
+}
+
+// Every module that may not be mapped is refused with a message and status 2, by the window
+// and by --pdf alike: never a wait on a FIFO, never a fault on a part past the end of a file.
+TEST_F(WindowModule, AModuleThatCannotBeMappedIsRefused) {
+    const std::size_t size = fs::file_size(TALLIMO_MODULE);
+    struct {
+        const char* Name;
+        std::function<void(const fs::path&)> Make;
+        std::string WantErr;
+    } cases[] = {
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+         "it is not a plain file"},
+        {"a folder", [](const fs::path& p) { fs::create_directories(p); },
+         "it is not a plain file"},
+        {"a link to a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+         "it is not a plain file"},
+        {"empty", [](const fs::path& p) { std::ofstream{p}; }, "it is empty"},
+        {"cut to 4 KiB", [](const fs::path& p) { CopyCut(p, 4096); },
+         "it is cut short (4096 bytes, where its headers name parts up to byte "},
+        {"cut to half", [&](const fs::path& p) { CopyCut(p, size / 2); },
+         "it is cut short (" + std::to_string(size / 2) + " bytes"},
+        {"cut within its last byte", [&](const fs::path& p) { CopyCut(p, size - 1); },
+         "it is cut short"},
+        {"cut within its header", [](const fs::path& p) { CopyCut(p, 40); }, "it is cut short"},
+        {"a text", [](const fs::path& p) { std::ofstream{p} << "not a library\n"; },
+         "it is not a shared library for this machine"},
+        {"a program of another kind under its name",
+         [](const fs::path& p) { fs::copy_file("/proc/self/exe", p); },
+         "it has no build tag: it is no window module of tallimo"},
+        {"a module of another build", CopyOfAnotherBuild,
+         "it comes from another build of tallimo (its build tag is "},
+    };
+    const std::vector<std::string> pdf = {"--data-dir", Expand("<dir>/good"), "--pdf",
+                                          Expand("<dir>/out/t.pdf")};
+    for (const auto& k : cases) {
+        for (const fs::path& place : {Beside(), Installed()}) {
+            SCOPED_TRACE(testing::Message() << k.Name << " at " << place);
+            fs::remove_all(Beside());
+            fs::remove_all(Installed());
+            k.Make(place);
+            const std::string want =
+                "tallimo: cannot load the window's module " + place.string() + ": " + k.WantErr;
+            // The window, with a display so that it gets as far as its module.
+            for (const auto& run :
+                 {std::pair{std::vector<std::string>{}, "QT_QPA_PLATFORM=offscreen"},
+                  std::pair{pdf, ""}}) {
+                std::vector<std::string> env;
+                if (*run.second != '\0') env.push_back(run.second);
+                const Outcome o = RunProgramAt(Program().string(), run.first, "/dev/null", "",
+                                               Dir() / "out", env);
+                EXPECT_EQ(o.Status, 2) << o.Err;
+                EXPECT_EQ(o.Err.rfind(want, 0), 0u) << o.Err;
+                // One line, the program's own: nothing of Qt ran.
+                EXPECT_EQ(o.Err.find('\n'), o.Err.size() - 1) << o.Err;
+            }
+        }
+    }
+    EXPECT_FALSE(fs::exists(Dir() / "out" / "t.pdf"));
+}
+
+// The module of this build is taken wherever it lies, stripped too (as the package installs
+// it); beside the program it comes before the installed one.
+TEST_F(WindowModule, TheModuleOfThisBuildIsTaken) {
+    const std::vector<std::string> pdf = {"--data-dir", Expand("<dir>/good"), "--pdf",
+                                          Expand("<dir>/out/t.pdf")};
+    struct {
+        const char* Name;
+        std::function<void()> Make;
+    } cases[] = {
+        {"beside the program", [&] { fs::copy_file(TALLIMO_MODULE, Beside()); }},
+        {"installed", [&] { fs::copy_file(TALLIMO_MODULE, Installed()); }},
+        {"stripped",
+         [&] {
+             const std::string strip =
+                 "strip -o '" + Beside().string() + "' '" + TALLIMO_MODULE + "'";
+             ASSERT_EQ(std::system(strip.c_str()), 0);
+         }},
+        {"beside the program, before a broken installed one",
+         [&] {
+             fs::copy_file(TALLIMO_MODULE, Beside());
+             CopyCut(Installed(), 4096);
+         }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Name);
+        fs::remove_all(Beside());
+        fs::remove_all(Installed());
+        fs::remove(Dir() / "out" / "t.pdf");
+        k.Make();
+        const Outcome o = RunProgramAt(Program().string(), pdf, "/dev/null", "", Dir() / "out");
+        EXPECT_EQ(o.Status, 0) << o.Err;
+        EXPECT_EQ(o.Err.find("tallimo:"), std::string::npos) << o.Err;
+        EXPECT_EQ(Slurp(Dir() / "out" / "t.pdf").substr(0, 5), "%PDF-");
+    }
+}
+
+// Whatever names a display or a platform lets the window get as far as its module (here one
+// that is refused, so that no window opens).
+TEST_F(WindowModule, ADisplayOrAPlatformLetsTheWindowStart) {
+    std::ofstream{Beside()};
+    struct {
+        const char* Name;
+        std::vector<std::string> Args;
+        std::vector<std::string> Env;
+    } cases[] = {
+        {"DISPLAY", {}, {"DISPLAY=:99"}},
+        {"WAYLAND_DISPLAY", {}, {"WAYLAND_DISPLAY=wayland-99"}},
+        {"QT_QPA_PLATFORM", {}, {"QT_QPA_PLATFORM=offscreen"}},
+        {"-platform", {"-platform", "offscreen"}, {}},
+        {"-display", {"-display", ":99"}, {}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Name);
+        const Outcome o =
+            RunProgramAt(Program().string(), k.Args, "/dev/null", "", Dir() / "out", k.Env);
+        EXPECT_EQ(o.Status, 2) << o.Err;
+        EXPECT_NE(o.Err.find("window's module " + Beside().string() + ": it is empty"),
+                  std::string::npos)
+            << o.Err;
+        EXPECT_EQ(o.Err.find("no display"), std::string::npos) << o.Err;
+    }
 }
 
 // The dynamic loader's own account of every library it maps: no Qt for any mode but --pdf

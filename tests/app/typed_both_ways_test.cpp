@@ -2,6 +2,7 @@
 // does, over the worked examples and a few thousand generated lines.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -228,6 +229,46 @@ TEST_F(TypedBothWays, GeneratedLinesAgree) {
     EXPECT_GT(ways[static_cast<int>(Way::RefusedByEnter)], 200);
     EXPECT_GT(ways[static_cast<int>(Way::NotTakenAsTyped)], 400);
     EXPECT_GT(long_lines, 200);
+}
+
+// The command line's calculator shows no line, and draws none: the keys must still do to its
+// record exactly what they do in a window, including the cursor keys, Backspace and Enter,
+// which the command line itself never sends.
+TEST_F(TypedBothWays, ALineNoWindowShowsTakesEveryKeyAlike) {
+    FakeCalc shown;
+    FakeCalc hidden;
+    hidden.C.LineShown = false;
+    StartUp(shown.C, Dir(), PathIn(Dir(), kVoiceFolderName));
+    StartUp(hidden.C, Dir(), PathIn(Dir(), kVoiceFolderName));
+    std::mt19937 rng(3);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    int captions_apart = 0;
+    for (int n = 0; n < 1500; ++n) {
+        const std::string line = GeneratedLine(rng);
+        SCOPED_TRACE(testing::Message() << "line " << n << ": \"" << line << "\"");
+        for (char ch : line) {
+            // Now and then a cursor key, Insert or Delete, or Backspace, before the character.
+            if (pick(8) == 0) {
+                const int key = std::array{37, 39, 45, 46}[static_cast<std::size_t>(pick(4))];
+                KeyDown(shown.C, key);
+                KeyDown(hidden.C, key);
+            } else if (pick(16) == 0) {
+                KeyPress(shown.C, '\b');
+                KeyPress(hidden.C, '\b');
+            }
+            KeyPress(shown.C, static_cast<unsigned char>(ch));
+            KeyPress(hidden.C, static_cast<unsigned char>(ch));
+            ASSERT_TRUE(static_cast<const State&>(shown.C) == static_cast<const State&>(hidden.C));
+            captions_apart += shown.C.EqaWin != hidden.C.EqaWin;
+        }
+        KeyPress(shown.C, '\r');
+        KeyPress(hidden.C, '\r');
+        ASSERT_TRUE(static_cast<const State&>(shown.C) == static_cast<const State&>(hidden.C));
+        ASSERT_EQ(shown.Io.Samples, hidden.Io.Samples);
+        ASSERT_EQ(shown.Io.Beeps, hidden.Io.Beeps);
+    }
+    // The window's line was drawn as it was typed; the hidden one's was not.
+    EXPECT_GT(captions_apart, 1000);
 }
 
 }  // namespace
