@@ -257,21 +257,21 @@ int PrintTape(const Placement& placement, Mode mode, const WriteOutput& out, std
 int WriteOutputFile(const std::string& path, const std::string& bytes, std::ostream& err) {
     SysCalls& sys = RealSysCalls();
     const FileRead old = ReadPlainFile(path, 0, sys);
-    bool ok = false;
+    std::optional<SaveFailure> failed;
     switch (old.Status) {
         case FileStatus::Missing:
-            ok = ReplaceFile(old.Path, bytes, std::nullopt, sys);
+            failed = ReplaceFile(old.Path, bytes, std::nullopt, sys);
             break;
         case FileStatus::Read:
-            ok = ReplaceFile(old.Path, bytes, old.Mode & 07777, sys);
+            failed = ReplaceFile(old.Path, bytes, old.Mode & 07777, sys);
             break;
         case FileStatus::NotPlain:
         case FileStatus::Unreadable:
             err << "tallimo: " << path << " is not a plain file; nothing written\n";
             return kFailed;
     }
-    if (ok) return kDone;
-    err << "tallimo: cannot write " << path << "\n";
+    if (!failed) return kDone;
+    err << "tallimo: cannot write " << path << ": " << SaveReason(*failed) << "\n";
     return kFailed;
 }
 
