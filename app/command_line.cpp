@@ -254,26 +254,21 @@ int PrintTape(const Placement& placement, Mode mode, const WriteOutput& out, std
 int WriteOutputFile(const std::string& path, const std::string& bytes, std::ostream& err) {
     SysCalls& sys = RealSysCalls();
     const FileRead old = ReadPlainFile(path, 0, sys);
-    bool ok = false;
-    errno = 0;
+    std::optional<SaveFailure> failed;
     switch (old.Status) {
         case FileStatus::Missing:
-            ok = ReplaceFile(old.Path, bytes, std::nullopt, sys);
+            failed = ReplaceFile(old.Path, bytes, std::nullopt, sys);
             break;
         case FileStatus::Read:
-            ok = ReplaceFile(old.Path, bytes, old.Mode & 07777, sys);
+            failed = ReplaceFile(old.Path, bytes, old.Mode & 07777, sys);
             break;
         case FileStatus::NotPlain:
         case FileStatus::Unreadable:
             err << "tallimo: " << path << " is not a plain file; nothing written\n";
             return kFailed;
     }
-    if (ok) return kDone;
-    // The step that failed left its reason.
-    const int error = errno;
-    err << "tallimo: cannot write " << path;
-    if (error != 0) err << ": " << std::strerror(error);
-    err << "; nothing written\n";
+    if (!failed) return kDone;
+    err << "tallimo: cannot write " << path << ": " << SaveReason(*failed) << "; nothing written\n";
     return kFailed;
 }
 

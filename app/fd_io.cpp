@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "store/replace.h"
+
 namespace tallimo {
 
 ReadInput ReadFd(int fd) {
@@ -17,17 +19,7 @@ ReadInput ReadFd(int fd) {
 }
 
 WriteOutput WriteFd(int fd) {
-    return [fd](std::string_view text) -> int {
-        while (!text.empty()) {
-            const ssize_t put = ::write(fd, text.data(), text.size());
-            if (put < 0) {
-                if (errno == EINTR) continue;
-                return errno;
-            }
-            text.remove_prefix(static_cast<std::size_t>(put));
-        }
-        return 0;
-    };
+    return [fd](std::string_view text) { return WriteAll(RealSysCalls(), fd, text); };
 }
 
 }  // namespace tallimo

@@ -31,12 +31,11 @@ bool IsSystemFolder(const fs::path& dir) {
     return mismatch.first == usr.end();
 }
 
-// A folder whose write bits are all cleared counts as read-only even for root, who could
-// write it anyway: somebody made it so on purpose.
+// A folder whose write bits are all cleared counts as read-only even for root (MayWrite).
 bool IsWritableFolder(const fs::path& dir, SysCalls& sys) {
     struct stat st {};
     if (sys.Stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    return (st.st_mode & 0222) != 0 && sys.Access(dir.c_str(), W_OK) == 0;
+    return MayWrite(dir.string(), st.st_mode, sys);
 }
 
 bool RunsPortable(const std::string& exe_dir, SysCalls& sys) {

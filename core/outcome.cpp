@@ -58,6 +58,8 @@ std::string SystemWords(int error) {
             return "too many links";
         case ENAMETOOLONG:
             return "the name is too long";
+        case EEXIST:
+            return "another file is in the way";
         default:
             return std::strerror(error);
     }
@@ -70,7 +72,9 @@ std::string SaveReason(const SaveFailure& f) {
         case SaveStep::Tape:
             return "the tape cannot be written to the data file";
         case SaveStep::Place:
-            return "the data file is not a plain file";
+            // Without a reason of the system's: a folder, a FIFO, a device where the file is.
+            if (f.Error == 0) return "the data file is not a plain file";
+            return SystemWords(f.Error);
         case SaveStep::ReadOnly:
             return "the data file is read-only";
         case SaveStep::Busy:
@@ -87,7 +91,7 @@ std::string SaveReason(const SaveFailure& f) {
             case SaveStep::Read:
                 return "the data file cannot be read";
             case SaveStep::Keep:
-                return "the previous tape cannot be kept";
+                return "the old tape cannot be kept";
             default:
                 return "the data file cannot be written";
         }
@@ -101,7 +105,7 @@ std::string SaveReason(const SaveFailure& f) {
             step = "reading: ";
             break;
         case SaveStep::Keep:
-            step = "keeping the previous tape: ";
+            step = "keeping the old tape: ";
             break;
         case SaveStep::Write:
             step = "writing: ";

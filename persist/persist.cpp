@@ -34,9 +34,10 @@ void LoadTape(Calc& c, const std::string& data_dir, const std::string& wav_dir, 
     StartTape(c, ReadTapeFile(c.DataPath, sys).Tape);
 }
 
-bool SaveTape(const Calc& c, SysCalls& sys) {
+std::optional<SaveFailure> SaveTape(const Calc& c, SysCalls& sys) {
     const auto bytes = TapeBytes(c);
-    return bytes && SaveTapeFile(c.DataPath, *bytes, sys);
+    if (!bytes) return SaveFailure{SaveStep::Tape, 0};
+    return SaveTapeFile(c.DataPath, *bytes, sys);
 }
 
 namespace {
@@ -44,9 +45,8 @@ namespace {
 // Saves the tape and notes how it went; a failed save is refused with its reason.
 void SaveNoting(Calc& c, SysCalls& sys) {
     c.Did.SaveTried = true;
-    if (SaveTape(c, sys)) return;
-    c.Did.SaveFailed = SaveFailure{SaveStep::Write, 0};
-    Refuse(c, Refusal::NotSaved);
+    c.Did.SaveFailed = SaveTape(c, sys);
+    if (c.Did.SaveFailed) Refuse(c, Refusal::NotSaved);
 }
 
 }  // namespace

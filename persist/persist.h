@@ -2,6 +2,7 @@
 // which commits, moves down and saves.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "core/state.h"
@@ -25,13 +26,15 @@ void LoadTape(Calc& c, const std::string& data_dir, const std::string& wav_dir,
 // and the total as loading does.
 void StartTape(Calc& c, const LoadedTape& tape);
 
-// Writes the whole data file from the state (see SaveTapeFile). False, with the old file as
-// it was, when the record cannot be written as a tape or the file cannot be replaced.
-bool SaveTape(const Calc& c, SysCalls& sys = RealSysCalls());
+// Writes the whole data file from the state (see SaveTapeFile). No value when saved; else the
+// step that failed and why, with the old file as it was: Tape when the record cannot be
+// written as a tape, or the step of SaveTapeFile.
+std::optional<SaveFailure> SaveTape(const Calc& c, SysCalls& sys = RealSysCalls());
 
 // F: commits, moves down and saves; on the empty new row only saves. Error sample on row 99,
 // when the commit fails, and when the save fails (also when another window's save of the same
-// folder takes longer than a second); a failed save keeps the tape in memory.
+// folder takes longer than a second); a failed save keeps the tape in memory and notes in the
+// outcome record where it failed and why.
 void RowDownSave(Calc& c, SysCalls& sys = RealSysCalls());
 
 }  // namespace tallimo

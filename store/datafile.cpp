@@ -2,8 +2,9 @@
 // keeping an old file that does not read whole, so that no save destroys it.
 #include "store/datafile.h"
 
-#include <unistd.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 
@@ -25,24 +26,19 @@ std::string KeptName(const std::string& data_path, int number) {
     return Tagged(data_path, ".unreadable" + (number > 1 ? "-" + std::to_string(number) : ""));
 }
 
-// Puts the file under the first free kept name by `keep` (a copy or a move); the kept name,
-// or no value when that fails.
-template <typename Keep>
-std::optional<std::string> KeepUnderFreeName(const std::string& data_path, Keep keep) {
+// Moves the file at from under the first free kept name of the data file: 0 or the errno.
+int MoveToKeptName(const std::string& from, const std::string& data_path, SysCalls& sys) {
     return UnderFirstFreeName(
-        kMaxKeptCopies, [&](int number) { return KeptName(data_path, number); }, keep);
+        kMaxKeptCopies, [&](int number) { return KeptName(data_path, number); },
+        [&](const std::string& kept) { return MoveToNewName(from, kept, sys); });
 }
 
-// Moves the file at from under the first free kept name of the data file.
-bool MoveToKeptName(const std::string& from, const std::string& data_path, SysCalls& sys) {
-    const auto move = [&](const std::string& kept) { return MoveToNewName(from, kept, sys); };
-    return KeepUnderFreeName(data_path, move).has_value();
-}
-
-// Root may write any file; a file without a single write bit was still made read-only on
-// purpose, so the save refuses it for everyone.
-bool MayReplace(const FileRead& old, SysCalls& sys) {
-    return (old.Mode & 0222) != 0 && sys.Access(old.Path.c_str(), W_OK) == 0;
+// Writes a copy of the old file under name, its temporary file one of the data file's: 0 or
+// the errno.
+int PutCopy(const std::string& name, const FileRead& old, Put how, const std::string& data_path,
+            SysCalls& sys) {
+    const auto failed = WriteWhole(name, old.Bytes, old.Mode & 07777, how, data_path, sys);
+    return failed ? failed->Error : 0;
 }
 
 }  // namespace
@@ -68,71 +64,89 @@ TapeFileRead ReadTapeFile(const std::string& path, SysCalls& sys) {
     return {file.Status, ParseTape(file.Bytes)};
 }
 
-namespace {
+std::optional<SaveFailure> SaveTapeFile(const std::string& path, std::string_view bytes,
+                                        SysCalls& sys) {
+    // Where the tape goes: through a link, the file it leads to, by the rule the start reads
+    // by, so that a save replaces the file it loaded; its folder may not exist before the
+    // first save.
+    const auto target = LeadsTo(path, sys);
+    if (!target) return SaveFailure{SaveStep::Place, errno};
+    const std::string& data = *target;
+    if (!MakeFolders(FolderOf(data), sys)) return SaveFailure{SaveStep::Place, errno};
 
-// The save itself, with the lock held (or on a file system without locks).
-bool SaveLocked(const std::string& path, std::string_view bytes, SysCalls& sys) {
-    const FileRead old = ReadPlainFile(path, kMaxTapeBytes + 1, sys);
-    if (old.Status == FileStatus::NotPlain || old.Status == FileStatus::Unreadable) return false;
-    // A damaged file that a cut-short save left aside is kept before anything else.
-    const std::string aside = AsidePath(old.Path);
-    struct stat st {};
-    if (sys.Lstat(aside.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        !MoveToKeptName(aside, old.Path, sys)) {
-        return false;
-    }
-    if (old.Status == FileStatus::Missing) return ReplaceFile(old.Path, bytes, std::nullopt, sys);
-    if (!MayReplace(old, sys)) return false;
-    if (ParseTape(old.Bytes).Whole) {
-        const KeepOld previous{PreviousPath(old.Path), old.Bytes};
-        return ReplaceFile(old.Path, bytes, old.Mode, sys, &previous);
-    }
-    if (old.Bytes.size() <= kMaxTapeBytes) {
-        // What was read is the whole file: the copy needs no second look at it.
-        const auto copy = [&](const std::string& kept) {
-            return CreateWholeFile(kept, old.Bytes, old.Mode, old.Path, sys);
-        };
-        if (!KeepUnderFreeName(old.Path, copy)) return false;
-        return ReplaceFile(old.Path, bytes, old.Mode, sys);
-    }
-    // Too long to copy within the bound: moved aside, the new file put in its place, and only
-    // then given its kept name. Whatever stops this half way, the damaged file is whole under
-    // the data file's name or the aside name, and the loader finds it under either.
-    if (MoveToNewName(old.Path, aside, sys) != Created::Done) return false;
-    if (ReplaceFile(old.Path, bytes, old.Mode, sys)) {
-        // Saved; a damaged file still aside is kept by the next save.
-        MoveToKeptName(aside, old.Path, sys);
-        return true;
-    }
-    // The failed save is reported either way. The damaged file goes back under its own name;
-    // when even that fails, it stays aside, where the next start reads it and the next save
-    // keeps it, so the tape is never only under a name that nothing looks at.
-    MoveToNewName(aside, old.Path, sys);
-    return false;
-}
+    // 1. The lock: the saves of one folder take turns. While it is held, no other save can be
+    // using a temporary file, so those that saves cut short left behind go.
+    const SaveLock lock(LockPath(data), sys, kSaveLockPatience);
+    if (const auto failed = lock.Failure()) return failed;
+    if (lock.Got() == SaveLock::Result::Held) RemoveStaleTemps(data, sys);
 
-}  // namespace
-
-bool SaveTapeFile(const std::string& path, std::string_view bytes, SysCalls& sys) {
-    // Followed by the rule the start reads by, so that a save replaces the file it loaded.
-    const auto leads_to = LeadsTo(path, sys);
-    if (!leads_to) return false;
-    const std::string& target = *leads_to;
-    // The user's state folder may not exist before the first save.
-    if (!MakeFolders(FolderOf(target), sys)) return false;
-    const SaveLock lock(LockPath(target), sys, kSaveLockPatience);
-    switch (lock.Got()) {
-        case SaveLock::Result::Held:
-            RemoveStaleTemps(target, sys);
+    // 2. What is there: nothing, or a plain file that may be replaced.
+    const FileRead old = ReadPlainFile(data, kMaxTapeBytes + 1, sys);
+    switch (old.Status) {
+        case FileStatus::NotPlain:
+            return SaveFailure{SaveStep::Place, 0};
+        case FileStatus::Unreadable:
+            return SaveFailure{SaveStep::Read, old.Error};
+        case FileStatus::Read:
+            if (!MayWrite(old.Path, old.Mode, sys)) return SaveFailure{SaveStep::ReadOnly, 0};
             break;
-        case SaveLock::Result::Unsupported:
-            break;  // no other save can be told apart, so no temporary file is touched
-        case SaveLock::Result::Busy:
-        case SaveLock::Result::Failed:
-            return false;
+        case FileStatus::Missing:
+            break;
     }
-    // The link was followed above: the file under the lock is the one read and replaced.
-    return SaveLocked(target, bytes, sys);
+
+    // 3. What must be kept, so that no save destroys a tape. First a damaged file that a
+    // cut-short save left aside.
+    const std::string aside = AsidePath(data);
+    struct stat st {};
+    if (sys.Lstat(aside.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        if (const int error = MoveToKeptName(aside, data, sys)) {
+            return SaveFailure{SaveStep::Keep, error};
+        }
+    }
+    // Then the old file: a whole tape as the previous one; a damaged file under the first
+    // free kept name, copied when it is no longer than the loader reads, otherwise moved aside
+    // now and given its kept name once the new tape is in place. old_at is where the old tape
+    // is then, to go back under its own name when the new one cannot take it.
+    std::string old_at;
+    if (old.Status == FileStatus::Read) {
+        int error = 0;
+        if (ParseTape(old.Bytes).Whole) {
+            old_at = PreviousPath(data);
+            error = PutCopy(old_at, old, Put::Over, data, sys);
+        } else if (old.Bytes.size() <= kMaxTapeBytes) {
+            const auto copy = [&](const std::string& kept) {
+                return sys.Lstat(kept.c_str(), &st) == 0 ? EEXIST
+                                                         : PutCopy(kept, old, Put::New, data, sys);
+            };
+            error = UnderFirstFreeName(
+                kMaxKeptCopies, [&](int number) { return KeptName(data, number); }, copy, &old_at);
+        } else {
+            old_at = aside;
+            error = MoveToNewName(data, aside, sys);
+        }
+        if (error != 0) return SaveFailure{SaveStep::Keep, error};
+    }
+
+    // 4 and 5. The new tape, written into a temporary file and renamed into the data file's
+    // place: over the old file, or, where nothing is (the old file moved aside), only while
+    // the name is still free.
+    const bool moved_aside = old_at == aside;
+    const Put how = old.Status == FileStatus::Missing || moved_aside ? Put::New : Put::Over;
+    const std::optional<mode_t> mode =
+        old.Status == FileStatus::Read ? std::optional<mode_t>(old.Mode & 07777) : std::nullopt;
+    if (const auto failed = WriteWhole(data, bytes, mode, how, data, sys)) {
+        // The old tape goes back under its own name when nothing is there now: moved aside, or
+        // replaced by a new file that could not be made durable. When even that fails, a
+        // damaged file stays aside, where the next start reads it and the next save keeps it,
+        // so the tape is never only under a name that nothing looks at.
+        if (!old_at.empty() && sys.Lstat(data.c_str(), &st) != 0 && errno == ENOENT) {
+            MoveToNewName(old_at, data, sys);
+        }
+        return failed;
+    }
+    // Saved; a damaged file still aside is kept by the next save.
+    if (moved_aside) MoveToKeptName(aside, data, sys);
+    return std::nullopt;
 }
 
 }  // namespace tallimo

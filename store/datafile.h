@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,17 +39,21 @@ std::string LockPath(const std::string& data_path);
 // How long a save waits for the save of another window on the same folder.
 inline constexpr std::chrono::milliseconds kSaveLockPatience{1000};
 
-// Writes the bytes as the whole data file at path, replacing the old one atomically; through a
-// link, the file it leads to, in that file's folder, also when nothing is there yet (LeadsTo,
-// the rule ReadTapeFile reads by). Saves of one folder take turns (SaveLock); a save that
-// waits longer than kSaveLockPatience for another is refused. A whole old file is kept as
-// PreviousPath (one generation). An old file that does not read whole is first kept as
-// "tallimo10.unreadable.txt" (then -2, -3, ...) beside it, and never appears there partial:
-// copied when it is no longer than the loader reads, otherwise moved there by way of
-// AsidePath. Returns false, with the old file as it was, when the path leads neither to a
-// plain file nor to nothing, the file is read-only (also for root: the user made it so), the
-// old file cannot be read or kept, or any write fails. When a damaged file moved aside cannot
-// be moved back after a failed save, it stays at AsidePath, where the next start reads it.
-bool SaveTapeFile(const std::string& path, std::string_view bytes, SysCalls& sys);
+// Writes the bytes as the whole data file at path; through a link, the file it leads to, in
+// that file's folder, also when nothing is there yet (LeadsTo, the rule ReadTapeFile reads by).
+// The steps, each of which can fail with its errno: the lock (saves of one folder take turns,
+// SaveLock; a save that waits longer than kSaveLockPatience for another is refused); reading
+// what is there; keeping what must be kept; writing the new tape into a temporary file; and
+// renaming it into the data file's place, so that the data file always holds the old tape or
+// the new one, whole. What is kept: a damaged file that a cut-short save left at AsidePath, and
+// the old file itself, a whole tape as PreviousPath (one generation), a file that does not read
+// whole as "tallimo10.unreadable.txt" (then -2, -3, ...), never partial there: copied when it
+// is no longer than the loader reads, otherwise moved there by way of AsidePath. No value when
+// saved; otherwise the step that failed, with the old file as it was. A path that leads neither
+// to a plain file nor to nothing is refused (Place), as is a read-only file (ReadOnly, also for
+// root: the user made it so). When a damaged file moved aside cannot be moved back after a
+// failed save, it stays at AsidePath, where the next start reads it.
+std::optional<SaveFailure> SaveTapeFile(const std::string& path, std::string_view bytes,
+                                        SysCalls& sys);
 
 }  // namespace tallimo

@@ -160,8 +160,6 @@ std::string RateFromPercent(float percent) {
     return text;
 }
 
-std::optional<float> ParsePercent(std::string_view line);
-
 // The float as a plain decimal text with as many digits as it takes to read back exactly
 // (up to nine significant ones).
 std::string ExactText(float value) {

@@ -1,5 +1,5 @@
-// Plain files only, read within a bound, created exclusively and replaced atomically; every
-// system call goes through SysCalls.
+// Plain files only, read within a bound, written whole under a temporary name and renamed into
+// place; every system call goes through SysCalls, and every failure keeps its errno.
 #include "store/replace.h"
 
 #include <dirent.h>
@@ -78,6 +78,9 @@ SysCalls& RealSysCalls() {
 
 namespace {
 
+// The errno of a call that failed, never 0: a failure always has a reason to report.
+int LastError() { return errno != 0 ? errno : EIO; }
+
 // An open descriptor, closed through the seam when it goes out of scope.
 class Fd {
   public:
@@ -89,11 +92,11 @@ class Fd {
     }
     int Get() const { return fd_; }
     bool Ok() const { return fd_ >= 0; }
-    // Closes now, reporting whether the last buffered writes reached the file.
-    bool Close() {
+    // Closes now: 0 when the last buffered writes reached the file, else the errno.
+    int Close() {
         const int fd = fd_;
         fd_ = -1;
-        return sys_.Close(fd) == 0;
+        return sys_.Close(fd) == 0 ? 0 : LastError();
     }
 
   private:
@@ -101,54 +104,87 @@ class Fd {
     int fd_;
 };
 
-// A write that takes nothing counts as a failure, so that no device can keep it spinning.
-bool WriteAll(SysCalls& sys, int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = sys.Write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
+// Makes the renames and creations in the folder durable: 0 or the errno. File systems that
+// cannot sync a folder say EINVAL; they have nothing more to make durable.
+int SyncFolder(const std::string& folder, SysCalls& sys) {
+    Fd fd(sys, sys.Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    if (!fd.Ok()) return LastError();
+    if (sys.Fsync(fd.Get()) != 0 && errno != EINVAL) return LastError();
+    return 0;
+}
+
+// Whether a folder is at path; otherwise errno says why (ENOTDIR for something else).
+bool IsFolder(const std::string& path, SysCalls& sys) {
+    struct stat st {};
+    if (sys.Stat(path.c_str(), &st) != 0) return false;
+    if (S_ISDIR(st.st_mode)) return true;
+    errno = ENOTDIR;
+    return false;
+}
+
+// A fresh temporary name beside path for one save: no two saves, not even of two windows at
+// the same moment, write into the same file.
+std::string NewTempName(const std::string& path) {
+    // Seeded afresh in every process: two windows forked from one program (or tests that fork)
+    // must not draw the same names.
+    static thread_local std::mt19937_64 random;
+    static thread_local pid_t seeded_in = 0;
+    if (seeded_in != ::getpid()) {
+        seeded_in = ::getpid();
+        random.seed(std::random_device{}() ^ static_cast<std::uint64_t>(seeded_in));
     }
-    return true;
+    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string name = TempPrefix(path) + "-";
+    for (int i = 0; i < 10; ++i) name += kDigits[random() % (sizeof kDigits - 1)];
+    return name;
 }
 
-Fd OpenFolder(SysCalls& sys, const std::string& folder) {
-    return Fd(sys, sys.Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
-}
-
-// Makes the renames and creations in the folder durable. File systems that cannot sync a
-// folder say EINVAL; they have nothing more to make durable.
-bool SyncFolder(SysCalls& sys, const Fd& folder) {
-    return sys.Fsync(folder.Get()) == 0 || errno == EINVAL;
-}
-
-// Creates path exclusively (never opening what is already there, not even a link), writes the
-// bytes and syncs them. On a failure after creating it, removes it again.
-Created WriteExclusive(const std::string& path, std::string_view bytes, std::optional<mode_t> mode,
-                       SysCalls& sys) {
-    Fd fd(sys, sys.Open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (!fd.Ok()) return errno == EEXIST ? Created::Exists : Created::Failed;
-    // Permissions are a courtesy: a file system that cannot set them still takes the tape.
+// Creates the file at name exclusively (never opening what is already there, not even a
+// link), writes the bytes and syncs them: 0 or the errno. On a failure after creating it,
+// removes it again.
+int WriteExclusive(const std::string& name, std::string_view bytes, std::optional<mode_t> mode,
+                   SysCalls& sys) {
+    // Created with no more permissions than asked for, so that the tape is readable by no one
+    // the mode leaves out, even where the mode cannot be set exactly.
+    Fd fd(sys, sys.Open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        mode ? *mode & 0777 : 0666));
+    if (!fd.Ok()) return LastError();
+    // The umask may have taken bits the mode asks for; a file system that cannot set them
+    // still takes the tape.
     if (mode) sys.Fchmod(fd.Get(), *mode & 07777);
-    const bool written = WriteAll(sys, fd.Get(), bytes) && sys.Fsync(fd.Get()) == 0;
-    if (!fd.Close() || !written) {
-        sys.Unlink(path.c_str());
-        return Created::Failed;
-    }
-    return Created::Done;
+    int error = WriteAll(sys, fd.Get(), bytes);
+    if (error == 0 && sys.Fsync(fd.Get()) != 0) error = LastError();
+    const int closed = fd.Close();
+    if (error == 0) error = closed;
+    if (error != 0) sys.Unlink(name.c_str());
+    return error;
 }
 
 }  // namespace
 
+int WriteAll(SysCalls& sys, int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = sys.Write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return LastError();
+        if (n == 0) return EIO;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+bool MayWrite(const std::string& path, mode_t mode, SysCalls& sys) {
+    return (mode & 0222) != 0 && sys.Access(path.c_str(), W_OK) == 0;
+}
+
 bool MakeFolders(const std::string& path, SysCalls& sys) {
-    struct stat st {};
-    if (sys.Stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    if (IsFolder(path, sys)) return true;
     if (errno != ENOENT) return false;
     const std::string parent = FolderOf(path);
     if (parent != path && !MakeFolders(parent, sys)) return false;
     // Another program may have made it meanwhile; what counts is that a folder is there.
     if (sys.Mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    return sys.Stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return IsFolder(path, sys);
 }
 
 std::string FolderOf(const std::string& path) {
@@ -176,9 +212,16 @@ std::optional<std::string> LeadsTo(const std::string& path, SysCalls& sys) {
             return *folder == "/" ? "/" + NameOf(at) : PathIn(*folder, NameOf(at));
         }
         if (!S_ISLNK(st.st_mode)) return links == 0 ? path : sys.Realpath(at.c_str());
-        if (links == kMaxLinks) return std::nullopt;
+        if (links == kMaxLinks) {
+            errno = ELOOP;
+            return std::nullopt;
+        }
         const auto target = sys.Readlink(at.c_str());
-        if (!target || target->empty()) return std::nullopt;
+        if (!target) return std::nullopt;
+        if (target->empty()) {
+            errno = ENOENT;
+            return std::nullopt;
+        }
         at = target->front() == '/' ? *target : PathIn(FolderOf(at), *target);
     }
 }
@@ -186,40 +229,39 @@ std::optional<std::string> LeadsTo(const std::string& path, SysCalls& sys) {
 FileRead ReadPlainFile(const std::string& path, std::size_t cap, SysCalls& sys) {
     FileRead r;
     r.Path = path;
+    const auto unreadable = [&r] {
+        r.Status = FileStatus::Unreadable;
+        r.Error = LastError();
+        r.Bytes.clear();
+        return r;
+    };
     struct stat st {};
     if (sys.Lstat(path.c_str(), &st) != 0) {
-        r.Status = errno == ENOENT ? FileStatus::Missing : FileStatus::Unreadable;
-        return r;
+        if (errno != ENOENT) return unreadable();
+        return r;  // Missing
     }
+    r.Status = FileStatus::NotPlain;
     if (S_ISLNK(st.st_mode)) {
         // The file the link leads to, in its own folder: that is the file a save replaces. A
         // link that leads where nothing is has no file to read.
         const auto real = LeadsTo(path, sys);
-        if (!real || sys.Stat(real->c_str(), &st) != 0) {
-            r.Status = FileStatus::NotPlain;
-            return r;
-        }
+        if (!real || sys.Stat(real->c_str(), &st) != 0) return r;
         r.Path = *real;
     }
-    r.Status = FileStatus::NotPlain;
     if (!S_ISREG(st.st_mode)) return r;
-    // Non-blocking, and checked again once open, in case something else took the name since.
-    Fd fd(sys, sys.Open(r.Path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
-    r.Status = FileStatus::Unreadable;
-    if (!fd.Ok() || sys.Fstat(fd.Get(), &st) != 0) return r;
-    r.Status = FileStatus::NotPlain;
+    // Non-blocking and not through a link, and looked at again once open, in case something
+    // else took the name since.
+    Fd fd(sys,
+          sys.Open(r.Path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC, 0));
+    if (!fd.Ok() || sys.Fstat(fd.Get(), &st) != 0) return unreadable();
     if (!S_ISREG(st.st_mode)) return r;
-    r.Status = FileStatus::Unreadable;
     r.Mode = st.st_mode;
     std::array<char, 16384> buf;
     while (r.Bytes.size() < cap) {
         const ssize_t n =
             sys.Read(fd.Get(), buf.data(), std::min(buf.size(), cap - r.Bytes.size()));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            r.Bytes.clear();
-            return r;
-        }
+        if (n < 0) return unreadable();
         if (n == 0) break;
         r.Bytes.append(buf.data(), static_cast<std::size_t>(n));
     }
@@ -229,130 +271,44 @@ FileRead ReadPlainFile(const std::string& path, std::size_t cap, SysCalls& sys) 
 
 std::string TempPrefix(const std::string& path) { return path + ".saving"; }
 
-namespace {
-
-// A fresh temporary name beside path for one save: no two saves, not even of two windows at
-// the same moment, write into the same file.
-std::string NewTempName(const std::string& path) {
-    // Seeded afresh in every process: two windows forked from one program (or tests that fork)
-    // must not draw the same names.
-    static thread_local std::mt19937_64 random;
-    static thread_local pid_t seeded_in = 0;
-    if (seeded_in != ::getpid()) {
-        seeded_in = ::getpid();
-        random.seed(std::random_device{}() ^ static_cast<std::uint64_t>(seeded_in));
-    }
-    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::string name = TempPrefix(path) + "-";
-    for (int i = 0; i < 10; ++i) name += kDigits[random() % (sizeof kDigits - 1)];
-    return name;
-}
-
-// Writes the bytes to a new temporary file of path's save; its name, or none on a failure.
-std::optional<std::string> WriteTemp(const std::string& path, std::string_view bytes,
-                                     std::optional<mode_t> mode, SysCalls& sys) {
-    // A name that is taken is somebody else's: another one is drawn.
-    return UnderFirstFreeName(
-        8, [&](int) { return NewTempName(path); },
-        [&](const std::string& temp) { return WriteExclusive(temp, bytes, mode, sys); });
-}
-
-}  // namespace
-
-Created MoveToNewName(const std::string& from, const std::string& to, SysCalls& sys) {
-    if (sys.Rename(from.c_str(), to.c_str(), RENAME_NOREPLACE) == 0) return Created::Done;
-    if (errno == EEXIST) return Created::Exists;
-    if (errno != EINVAL) return Created::Failed;
+int MoveToNewName(const std::string& from, const std::string& to, SysCalls& sys) {
+    if (sys.Rename(from.c_str(), to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL) return LastError();
     struct stat st {};
-    if (sys.Lstat(to.c_str(), &st) == 0) return Created::Exists;
-    if (errno != ENOENT) return Created::Failed;
-    return sys.Rename(from.c_str(), to.c_str(), 0) == 0 ? Created::Done : Created::Failed;
+    if (sys.Lstat(to.c_str(), &st) == 0) return EEXIST;
+    if (errno != ENOENT) return LastError();
+    return sys.Rename(from.c_str(), to.c_str(), 0) == 0 ? 0 : LastError();
 }
 
-Created CreateWholeFile(const std::string& to, std::string_view bytes, std::optional<mode_t> mode,
-                        const std::string& temp_of, SysCalls& sys) {
-    const Fd folder = OpenFolder(sys, FolderOf(to));
-    if (!folder.Ok()) return Created::Failed;
-    const auto temp = WriteTemp(temp_of, bytes, mode, sys);
-    if (!temp) return Created::Failed;
-    const Created moved = MoveToNewName(*temp, to, sys);
-    if (moved != Created::Done) {
-        sys.Unlink(temp->c_str());
-        return moved;
+std::optional<SaveFailure> WriteWhole(const std::string& name, std::string_view bytes,
+                                      std::optional<mode_t> mode, Put how,
+                                      const std::string& temp_of, SysCalls& sys) {
+    // A temporary name that is taken is somebody else's: another one is drawn.
+    std::string temp;
+    const int written = UnderFirstFreeName(
+        8, [&](int) { return NewTempName(temp_of); },
+        [&](const std::string& drawn) { return WriteExclusive(drawn, bytes, mode, sys); }, &temp);
+    if (written != 0) return SaveFailure{SaveStep::Write, written};
+    int put = 0;
+    if (how == Put::New) {
+        put = MoveToNewName(temp, name, sys);
+    } else if (sys.Rename(temp.c_str(), name.c_str(), 0) != 0) {
+        put = LastError();
     }
-    if (!SyncFolder(sys, folder)) {
-        sys.Unlink(to.c_str());
-        return Created::Failed;
-    }
-    return Created::Done;
-}
-
-namespace {
-
-// ReplaceFile, with the temporary file named after temp_of.
-bool Replace(const std::string& path, std::string_view bytes, std::optional<mode_t> mode,
-             const std::string& temp_of, SysCalls& sys, const KeepOld* keep) {
-    const Fd folder = OpenFolder(sys, FolderOf(path));
-    if (!folder.Ok()) return false;
-    const auto written = WriteTemp(temp_of, bytes, mode, sys);
-    if (!written) return false;
-    const std::string& temp = *written;
-
-    // Exchanging the two names keeps the old contents under the temporary name until the
-    // folder is synced, so that a failed sync can still put them back, and then hands them
-    // over as the kept copy without writing them again.
-    enum class How { Exchanged, Created, Replaced } how = How::Exchanged;
-    int rc = sys.Rename(temp.c_str(), path.c_str(), RENAME_EXCHANGE);
-    if (rc != 0 && errno == ENOENT) {  // no old file
-        how = How::Created;
-        rc = sys.Rename(temp.c_str(), path.c_str(), RENAME_NOREPLACE);
-    }
-    if (rc != 0 && errno == EINVAL) {  // a file system that cannot exchange
-        how = How::Replaced;
-        // The old file is gone with the plain rename: its copy is written first, whole.
-        if (keep && !keep->OldBytes.empty() &&
-            !Replace(keep->Path, keep->OldBytes, mode, temp_of, sys, nullptr)) {
-            sys.Unlink(temp.c_str());
-            return false;
-        }
-        rc = sys.Rename(temp.c_str(), path.c_str(), 0);
-    }
-    if (rc != 0) {
+    if (put != 0) {
         sys.Unlink(temp.c_str());
-        return false;
+        return SaveFailure{SaveStep::Replace, put};
     }
-    if (SyncFolder(sys, folder)) {
-        if (how == How::Exchanged) {
-            // The save has taken effect; keeping the old file is a courtesy that cannot undo
-            // it, so a failure here only loses the copy.
-            if (!keep || sys.Rename(temp.c_str(), keep->Path.c_str(), 0) != 0 ||
-                !SyncFolder(sys, folder)) {
-                sys.Unlink(temp.c_str());
-            }
-        }
-        return true;
+    if (const int synced = SyncFolder(FolderOf(name), sys)) {
+        sys.Unlink(name.c_str());
+        return SaveFailure{SaveStep::Replace, synced};
     }
-    switch (how) {
-        case How::Exchanged:
-            // When even the way back fails, the old contents stay under the temporary name.
-            if (sys.Rename(temp.c_str(), path.c_str(), RENAME_EXCHANGE) == 0) {
-                sys.Unlink(temp.c_str());
-            }
-            break;
-        case How::Created:
-            sys.Unlink(path.c_str());
-            break;
-        case How::Replaced:
-            break;  // a plain rename cannot be undone; the failure is still reported
-    }
-    return false;
+    return std::nullopt;
 }
 
-}  // namespace
-
-bool ReplaceFile(const std::string& path, std::string_view bytes, std::optional<mode_t> mode,
-                 SysCalls& sys, const KeepOld* keep) {
-    return Replace(path, bytes, mode, path, sys, keep);
+std::optional<SaveFailure> ReplaceFile(const std::string& path, std::string_view bytes,
+                                       std::optional<mode_t> mode, SysCalls& sys) {
+    return WriteWhole(path, bytes, mode, Put::Over, path, sys);
 }
 
 void RemoveStaleTemps(const std::string& path, SysCalls& sys) {
@@ -372,55 +328,67 @@ void RemoveStaleTemps(const std::string& path, SysCalls& sys) {
     }
 }
 
+// Opens the lock file, creating it when it is missing: the descriptor, or -1 with errno.
+// Something else under the name is never opened (a device may act on an open) and refuses
+// the lock with EEXIST.
+int SaveLock::OpenLockFile() {
+    struct stat st {};
+    if (sys_.Lstat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        errno = EEXIST;
+        return -1;
+    }
+    const int fd = sys_.Open(
+        path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    int error = 0;
+    if (sys_.Fstat(fd, &st) != 0) {
+        error = LastError();
+    } else if (!S_ISREG(st.st_mode)) {
+        error = EEXIST;
+    }
+    if (error == 0) return fd;
+    sys_.Close(fd);
+    errno = error;
+    return -1;
+}
+
 SaveLock::SaveLock(const std::string& lock_path, SysCalls& sys, std::chrono::milliseconds patience)
     : sys_(sys), path_(lock_path) {
     constexpr auto kLookEvery = std::chrono::milliseconds(10);
     const auto give_up = sys.Now() + patience;
+    // Held, Busy or Unsupported for the lock file open at fd_.
+    const auto wait = [&] {
+        while (sys.Flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            // ENOLCK, EOPNOTSUPP and the like: a file system without locks.
+            if (errno != EWOULDBLOCK && errno != EINTR) return Result::Unsupported;
+            if (sys.Now() >= give_up) return Result::Busy;
+            sys.Sleep(kLookEvery);
+        }
+        return Result::Held;
+    };
     for (;;) {
+        fd_ = OpenLockFile();
         if (fd_ < 0) {
-            // Something else under the name is never opened: a device may act on an open.
-            struct stat named {};
-            if (sys.Lstat(path_.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
-                result_ = Result::Failed;
-                break;
-            }
-            fd_ = sys.Open(path_.c_str(),
-                           O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
-            struct stat st {};
-            if (fd_ < 0 || sys.Fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-                result_ = Result::Failed;
-                break;
-            }
+            error_ = LastError();
+            result_ = Result::Failed;
+            return;
         }
-        if (sys.Flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-            // The save that held it may have removed the file meanwhile: a lock on a removed
-            // file serialises nothing, so the name is opened again.
-            struct stat held {
-            }, named{};
-            if (sys.Fstat(fd_, &held) == 0 && sys.Lstat(path_.c_str(), &named) == 0 &&
-                held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
-                result_ = Result::Held;
-                return;
-            }
-            sys.Close(fd_);
-            fd_ = -1;
-            continue;
+        result_ = wait();
+        // The save that held it may have removed the file meanwhile: a lock on a removed file
+        // serialises nothing, so the name is opened again.
+        struct stat held {
+        }, named{};
+        if (result_ == Result::Held && sys.Fstat(fd_, &held) == 0 &&
+            sys.Lstat(path_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino) {
+            return;
         }
-        if (errno != EWOULDBLOCK && errno != EINTR) {
-            // ENOLCK, EOPNOTSUPP and the like: a file system without locks, where the file
-            // serves nothing and is not left behind.
-            result_ = Result::Unsupported;
-            sys.Unlink(path_.c_str());
-            break;
-        }
-        if (sys.Now() >= give_up) {
-            result_ = Result::Busy;
-            break;
-        }
-        sys.Sleep(kLookEvery);
+        // Without locks the file serves nothing and is not left behind.
+        if (result_ == Result::Unsupported) sys.Unlink(path_.c_str());
+        sys.Close(fd_);
+        fd_ = -1;
+        if (result_ != Result::Held) return;
     }
-    if (fd_ >= 0) sys.Close(fd_);
-    fd_ = -1;
 }
 
 SaveLock::~SaveLock() {
@@ -429,6 +397,19 @@ SaveLock::~SaveLock() {
     // does not see; the next save makes it afresh.
     sys_.Unlink(path_.c_str());
     sys_.Close(fd_);
+}
+
+std::optional<SaveFailure> SaveLock::Failure() const {
+    switch (result_) {
+        case Result::Held:
+        case Result::Unsupported:
+            return std::nullopt;
+        case Result::Busy:
+            return SaveFailure{SaveStep::Busy, 0};
+        case Result::Failed:
+            break;
+    }
+    return SaveFailure{SaveStep::Lock, error_};
 }
 
 }  // namespace tallimo

@@ -1,5 +1,6 @@
-// Files that must be plain files: reading one within a bound, creating one exclusively, and
-// replacing one atomically, all through a seam of system calls that a test can make fail.
+// Files that must be plain files: reading one within a bound, writing one whole under its name,
+// and the lock of saves, all through a seam of system calls that a test can make fail. Every
+// failure comes back with the errno of the call that failed.
 #pragma once
 
 #include <sys/stat.h>
@@ -11,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/outcome.h"
 
 namespace tallimo {
 
@@ -29,7 +32,7 @@ class SysCalls {
     virtual int Fchmod(int fd, mode_t mode);
     virtual int Fsync(int fd);
     virtual int Close(int fd);
-    // renameat2 in the current folder: flags 0, RENAME_NOREPLACE or RENAME_EXCHANGE.
+    // renameat2 in the current folder: flags 0 or RENAME_NOREPLACE.
     virtual int Rename(const char* from, const char* to, unsigned flags);
     virtual int Unlink(const char* path);
     virtual int Mkdir(const char* path, mode_t mode);
@@ -51,6 +54,15 @@ class SysCalls {
 // The real calls, for everything but tests.
 SysCalls& RealSysCalls();
 
+// Writes all of bytes to fd, going on after short and interrupted writes: 0, or the errno of
+// the write that failed (EIO for a write that takes nothing, so no device keeps it spinning).
+int WriteAll(SysCalls& sys, int fd, std::string_view bytes);
+
+// Whether a file or folder of the mode (from stat) at path may be written. Root may write
+// anything, but a file or folder without a single write bit was made read-only on purpose, so
+// it counts as read-only for everyone.
+bool MayWrite(const std::string& path, mode_t mode, SysCalls& sys);
+
 enum class FileStatus {
     Read,        // a plain file, read
     Missing,     // nothing at the path, not even a link
@@ -65,76 +77,67 @@ struct FileRead {
     std::string Path;
     std::string Bytes;  // at most the cap asked for
     mode_t Mode = 0;    // type and permissions of the file read
+    int Error = 0;      // the errno when Unreadable
 };
 
 // Where path leads, also when nothing is there yet: path itself when it is not a link; through
 // links (each relative target taken in the folder of its link, at most as many links as the
 // kernel follows), the canonical path of what the last one leads to, or, when nothing is
-// there, the name it leads to in the canonical path of its folder. No value for a loop of
-// links, or a link into a folder that is not there or cannot be looked into.
+// there, the name it leads to in the canonical path of its folder. No value, with errno, for a
+// loop of links, or a link into a folder that is not there or cannot be looked into.
 std::optional<std::string> LeadsTo(const std::string& path, SysCalls& sys);
 
 // Reads at most cap bytes of the plain file that path leads to. Anything else is never opened
 // for reading: a FIFO can neither block the caller nor a device flood it.
 FileRead ReadPlainFile(const std::string& path, std::size_t cap, SysCalls& sys);
 
-enum class Created { Done, Exists, Failed };
-
 // Makes something under the first name that is free: make(name_of(1)), make(name_of(2)), ...
-// for at most tries names, going on while make says the name is taken. The name made, or none
-// when a make fails or every name is taken.
+// for at most tries names, going on while make says EEXIST (the name is taken). 0 with the
+// name in *made, or the error of the make that failed (EEXIST when every name is taken).
 template <typename NameOf, typename Make>
-std::optional<std::string> UnderFirstFreeName(int tries, NameOf name_of, Make make) {
+int UnderFirstFreeName(int tries, NameOf name_of, Make make, std::string* made = nullptr) {
     for (int number = 1; number <= tries; ++number) {
         std::string name = name_of(number);
-        switch (make(name)) {
-            case Created::Done:
-                return name;
-            case Created::Exists:
-                continue;
-            case Created::Failed:
-                return std::nullopt;
-        }
+        const int error = make(name);
+        if (error == EEXIST) continue;
+        if (error == 0 && made != nullptr) *made = std::move(name);
+        return error;
     }
-    return std::nullopt;
+    return EEXIST;
 }
 
-// Creates the file to, which must not exist yet, with the bytes, so that it appears whole or
-// not at all: written under a temporary name of its own (one of temp_of's, so that
-// RemoveStaleTemps of temp_of finds it when this is cut short) and moved into place by
-// MoveToNewName.
-Created CreateWholeFile(const std::string& to, std::string_view bytes, std::optional<mode_t> mode,
-                        const std::string& temp_of, SysCalls& sys);
+// Moves the file at from to the name to, which must not exist yet (EEXIST when it does): 0 or
+// the errno. On a file system that refuses a rename that will not replace (FAT32 and exFAT say
+// EINVAL), looks at the name first and then renames plainly: that never replaces a file of
+// another save only because saves of one folder hold their SaveLock.
+int MoveToNewName(const std::string& from, const std::string& to, SysCalls& sys);
 
-// Moves the file at from to the name to, which must not exist yet (Exists when it does). On a
-// file system that refuses a rename that will not replace (FAT32 and exFAT say EINVAL), looks
-// at the name first and then renames plainly: that never replaces a file of another save only
-// because saves of one folder hold its SaveLock.
-Created MoveToNewName(const std::string& from, const std::string& to, SysCalls& sys);
-
-// The old file of a replacement, to be kept as a copy under another name (one generation,
-// itself replaced atomically).
-struct KeepOld {
-    std::string Path;           // where the old file goes
-    std::string_view OldBytes;  // its contents, for file systems that cannot exchange names
+// How a file written whole is put under its name.
+enum class Put {
+    New,   // only where nothing is: EEXIST, and nothing put, when the name is taken
+    Over,  // replacing what is there in one rename, so that the name always holds one of them
 };
 
-// Replaces the file at path (a plain file or nothing, links already followed) with the bytes,
-// so that at every moment path holds the old contents or the new ones, whole. The new file
-// gets the permissions mode when given. Works through a temporary file of its own in the same
-// folder (TempPrefix(path) and a random tail), created exclusively. With keep, the old file
-// ends up under keep->Path, replacing what was there (on a file system that cannot exchange
-// names, as a copy of keep->OldBytes written first). False when any step fails; then path
-// holds the old contents and the temporary file is gone.
-bool ReplaceFile(const std::string& path, std::string_view bytes, std::optional<mode_t> mode,
-                 SysCalls& sys, const KeepOld* keep = nullptr);
+// Writes the bytes to a temporary file of its own (TempPrefix(temp_of) and a random tail,
+// created exclusively, with at most the permissions mode when given, else the default), syncs
+// it and puts it under name, then syncs the folder. A failure is {Write, errno} while writing
+// and {Replace, errno} while putting; then the temporary file is gone, and a file put whose
+// folder could not be synced is taken away again, since it may never reach the disk.
+std::optional<SaveFailure> WriteWhole(const std::string& name, std::string_view bytes,
+                                      std::optional<mode_t> mode, Put how,
+                                      const std::string& temp_of, SysCalls& sys);
+
+// WriteWhole(path, ..., Put::Over), its temporary file named after path: for files that hold
+// nothing that needs keeping, such as an exported tape.
+std::optional<SaveFailure> ReplaceFile(const std::string& path, std::string_view bytes,
+                                       std::optional<mode_t> mode, SysCalls& sys);
 
 // What every temporary file of a save of path begins with: path + ".saving".
 std::string TempPrefix(const std::string& path);
 
 // Removes the temporary files that saves of path left behind when they were cut short (and
-// nothing else: only names that begin with TempPrefix(path) followed by nothing or "-"). Only
-// while holding the SaveLock of path, when no other save can be using them.
+// nothing else: only names that begin with TempPrefix(path) followed by nothing or "-", never
+// a folder). Only while holding the SaveLock of path, when no other save can be using them.
 void RemoveStaleTemps(const std::string& path, SysCalls& sys);
 
 // The advisory lock that one save of a folder holds while it works, so that the saves of two
@@ -153,16 +156,21 @@ class SaveLock {
     SaveLock(const SaveLock&) = delete;
     SaveLock& operator=(const SaveLock&) = delete;
     Result Got() const { return result_; }
+    // Why the save may not go on ({Busy} or {Lock, errno}); no value when it may.
+    std::optional<SaveFailure> Failure() const;
 
   private:
+    int OpenLockFile();  // -1 with errno
+
     SysCalls& sys_;
     std::string path_;
     int fd_ = -1;
     Result result_ = Result::Failed;
+    int error_ = 0;
 };
 
 // Makes the folder at path, and the folders above it that are missing, each readable by its
-// owner alone (0700). True when the folder is there afterwards.
+// owner alone (0700). True when the folder is there afterwards; otherwise errno says why.
 bool MakeFolders(const std::string& path, SysCalls& sys);
 
 // The folder part of a path ("." for a bare name).

@@ -226,7 +226,7 @@ TEST_F(AnnouncementTest, SaysWhetherTheTapeWasSaved) {
           {"12"},
           "F",
           "12.00, total 12.00. Tape not saved: "
-          "the data file cannot be written"},
+          "the data file is not a plain file"},
          bad},
         {{"F in subtotal mode is refused", Numbered(2), 1, 0, {"T"}, "F", "Not in subtotal mode"},
          good},

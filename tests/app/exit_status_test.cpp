@@ -259,7 +259,7 @@ TEST_F(CommandLine, EveryModeEndsWithItsStatusAndMessage) {
          "",
          2,
          "",
-         "cannot write " + Expand("<dir>/none/t.pdf") + ": No such file or directory"},
+         "cannot write " + Expand("<dir>/none/t.pdf") + ": writing: the folder is missing"},
         {"--pdf with an empty name",
          {"--data-dir", "<dir>/good", "--pdf", ""},
          "/dev/null",

@@ -60,14 +60,14 @@ TEST_F(FatStick, SaveOverADamagedFileOverAMebibyteKeepsItWhole) {
     FakeCalc f;
     LoadTape(f.C, dir_, dir_ + "/tallimowave");
     ASSERT_EQ(f.C.LastRow, 1);
-    ASSERT_TRUE(SaveTape(f.C));
+    ASSERT_EQ(SaveTape(f.C), std::nullopt);
     EXPECT_EQ(ReadBytes(At("tallimo10.txt")), kExample);
     EXPECT_EQ(ReadBytes(At("tallimo10.unreadable.txt")), damaged);
 
     // Damaged again, and small: copied, the first kept file left as it is.
     const std::string small = "5\r\n 1 \r\n1+2\r\n 3 \r\n";
     Put("tallimo10.txt", small);
-    ASSERT_TRUE(SaveTape(f.C));
+    ASSERT_EQ(SaveTape(f.C), std::nullopt);
     EXPECT_EQ(ReadBytes(At("tallimo10.unreadable.txt")), damaged);
     EXPECT_EQ(ReadBytes(At("tallimo10.unreadable-2.txt")), small);
 
@@ -75,7 +75,7 @@ TEST_F(FatStick, SaveOverADamagedFileOverAMebibyteKeepsItWhole) {
     f.C.RowEqa[1] = "10/5";
     f.C.RowAns[1] = Cents(200);
     f.C.TotalAmt = Cents(500);
-    ASSERT_TRUE(SaveTape(f.C));
+    ASSERT_EQ(SaveTape(f.C), std::nullopt);
     EXPECT_EQ(ReadBytes(At("tallimo10.previous.txt")), kExample);
     EXPECT_EQ(ReadBytes(At("tallimo10.txt")), "5\r\n 1 \r\n1+2\r\n 3 \r\n10/5\r\n 2 \r\n 5 \r\n");
     EXPECT_EQ(FolderNames(),

@@ -204,7 +204,7 @@ TEST_F(DataFile, LoadWithARowCountOutOfRangeStartsAnEmptyTapeKeepingTheRate) {
         EXPECT_EQ(f.C.AnsWin[1], "");
         EXPECT_EQ(f.C.TotalWin, "");
 
-        ASSERT_TRUE(SaveTape(f.C));
+        ASSERT_EQ(SaveTape(f.C), std::nullopt);
         EXPECT_EQ(ReadBytes(DataPath()), "12.5\r\n-1 \r\n");
         EXPECT_EQ(fs::exists(KeptPath()), tc.kept);
         if (tc.kept) {
@@ -291,7 +291,7 @@ TEST_F(DataFile, UnreadableFileStartsWithTheRowsItCanTrustAndIsKept) {
         EXPECT_TRUE(f.Io.Samples.empty());
         EXPECT_EQ(ReadBytes(DataPath()), tc.bytes);  // untouched until the first save
 
-        ASSERT_TRUE(SaveTape(c));
+        ASSERT_EQ(SaveTape(c), std::nullopt);
         EXPECT_EQ(ReadBytes(KeptPath()), tc.bytes);
         // What was saved is the trusted tape, and it reads back whole.
         FakeCalc again;
@@ -300,7 +300,7 @@ TEST_F(DataFile, UnreadableFileStartsWithTheRowsItCanTrustAndIsKept) {
         EXPECT_EQ(again.C.TotalAmt, c.TotalAmt);
         EXPECT_EQ(again.C.TaxRate, c.TaxRate);
         fs::remove(KeptPath());
-        ASSERT_TRUE(SaveTape(again.C));
+        ASSERT_EQ(SaveTape(again.C), std::nullopt);
         EXPECT_FALSE(fs::exists(KeptPath()));
     }
 }
@@ -311,13 +311,14 @@ TEST_F(DataFile, EveryUnreadableFileIsKeptUnderItsOwnName) {
     WriteData(first);
     FakeCalc f1;
     Load(f1);
-    ASSERT_TRUE(SaveTape(f1.C));
+    ASSERT_EQ(SaveTape(f1.C), std::nullopt);
     WriteData(second);  // damaged again from outside
     FakeCalc f2;
     Load(f2);
-    ASSERT_TRUE(SaveTape(f2.C));
+    ASSERT_EQ(SaveTape(f2.C), std::nullopt);
     const std::string saved = ReadBytes(DataPath());
-    ASSERT_TRUE(SaveTape(f2.C));  // a whole file now: nothing more is kept as unreadable
+    ASSERT_EQ(SaveTape(f2.C),
+              std::nullopt);  // a whole file now: nothing more is kept as unreadable
     EXPECT_EQ(ReadBytes(KeptPath()), first);
     EXPECT_EQ(ReadBytes(KeptPath("-2")), second);
     // A damaged file never becomes the previous tape; the whole one it was replaced by does.
@@ -358,7 +359,7 @@ TEST_F(DataFile, SaveThenLoadGivesBackTheTape) {
     }
     c.LastRow = static_cast<std::int16_t>(n - 1);
     c.TotalAmt = total;
-    ASSERT_TRUE(SaveTape(c));
+    ASSERT_EQ(SaveTape(c), std::nullopt);
 
     FakeCalc back;
     Load(back);
@@ -374,7 +375,7 @@ TEST_F(DataFile, SaveThenLoadGivesBackTheTape) {
 
     // A second save of the loaded tape writes the same bytes.
     const std::string bytes = ReadBytes(DataPath());
-    ASSERT_TRUE(SaveTape(back.C));
+    ASSERT_EQ(SaveTape(back.C), std::nullopt);
     EXPECT_EQ(ReadBytes(DataPath()), bytes);
 }
 
@@ -383,7 +384,7 @@ TEST_F(DataFile, SaveKeepsTheFilesPermissions) {
     ASSERT_EQ(::chmod(DataPath().c_str(), 0640), 0);
     FakeCalc f;
     Load(f);
-    ASSERT_TRUE(SaveTape(f.C));
+    ASSERT_EQ(SaveTape(f.C), std::nullopt);
     EXPECT_EQ(fs::status(DataPath()).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
@@ -402,7 +403,7 @@ TEST_F(DataFile, FirstSaveMakesAMissingDataFolderPrivate) {
     f.C.RowEqa[0] = "1+2";
     f.C.RowAns[0] = Cents(300);
     f.C.TotalAmt = Cents(300);
-    ASSERT_TRUE(SaveTape(f.C));
+    ASSERT_EQ(SaveTape(f.C), std::nullopt);
     for (const std::string& folder : {dir_ + "/state", data_dir}) {
         SCOPED_TRACE(folder);
         EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
@@ -414,7 +415,7 @@ TEST_F(DataFile, FirstSaveMakesAMissingDataFolderPrivate) {
     // Something that is not a folder where the folder should be refuses the save.
     WriteBytes(dir_ + "/blocked", "not a folder");
     f.C.DataPath = dir_ + "/blocked/tallimo/tallimo10.txt";
-    EXPECT_FALSE(SaveTape(f.C));
+    EXPECT_NE(SaveTape(f.C), std::nullopt);
     EXPECT_EQ(ReadBytes(dir_ + "/blocked"), "not a folder");
 }
 
@@ -517,7 +518,7 @@ TEST_F(DataFile, SaveIntoAReadOnlyFolderFailsAndKeepsBothCopies) {
             f.C.TotalAmt != Cents(1050) || f.C.LastRow != 1) {
             found |= 4;
         }
-        if (SaveTape(f.C)) found |= 8;
+        if (!SaveTape(f.C)) found |= 8;
         return found;
     });
     EXPECT_EQ(faults, 0) << "1 load, 2 error sample, 4 tape in memory, 8 save";
@@ -538,7 +539,7 @@ TEST_F(DataFile, SaveOverAFolderFailsWithTheErrorSample) {
     EXPECT_EQ(f.C.CurRow, 1);
     EXPECT_EQ(f.C.TotalAmt, Cents(400));
     EXPECT_TRUE(fs::is_directory(DataPath()));
-    EXPECT_FALSE(SaveTape(f.C));
+    EXPECT_NE(SaveTape(f.C), std::nullopt);
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"tallimo10.txt"});
 }
 
@@ -550,7 +551,7 @@ TEST_F(DataFile, ADataFileThatCannotBeReadIsNeverReplaced) {
         FakeCalc f;
         LoadTape(f.C, dir_, dir_ + "/tallimowave");
         int found = f.C.LastRow == -1 && f.C.TaxRate == ".05" ? 0 : 1;
-        if (SaveTape(f.C)) found |= 2;
+        if (!SaveTape(f.C)) found |= 2;
         return found;
     });
     EXPECT_EQ(faults, 0) << "1 load, 2 save";
@@ -625,16 +626,16 @@ TEST_F(DataFile, SaveKilledAtAnyMomentLeavesAWholeTape) {
     Load(b);
     full_tape(a.C, "12345678901234567890", 12345);
     full_tape(b.C, "1+1", 20000);
-    ASSERT_TRUE(SaveTape(b.C));
+    ASSERT_EQ(SaveTape(b.C), std::nullopt);
     const std::string tape_b = ReadBytes(DataPath());
-    ASSERT_TRUE(SaveTape(a.C));
+    ASSERT_EQ(SaveTape(a.C), std::nullopt);
     const std::string tape_a = ReadBytes(DataPath());
     ASSERT_NE(tape_a, tape_b);
 
     // How many calls the two saves take, then a run that dies at each of them in turn.
     DyingSys counting;
-    ASSERT_TRUE(SaveTape(b.C, counting));
-    ASSERT_TRUE(SaveTape(a.C, counting));
+    ASSERT_EQ(SaveTape(b.C, counting), std::nullopt);
+    ASSERT_EQ(SaveTape(a.C, counting), std::nullopt);
     ASSERT_GT(counting.Calls, 10);
     int saw_a = 0, saw_b = 0;
     for (long die_at = 1; die_at <= counting.Calls; ++die_at) {
@@ -654,7 +655,7 @@ TEST_F(DataFile, SaveKilledAtAnyMomentLeavesAWholeTape) {
         ASSERT_TRUE(now == tape_a || now == tape_b) << now.size() << " bytes";
         (now == tape_a ? saw_a : saw_b) += 1;
         // The next save starts from what this one left.
-        ASSERT_TRUE(SaveTape(a.C));
+        ASSERT_EQ(SaveTape(a.C), std::nullopt);
     }
     // Deaths came both before and after the first save took effect.
     EXPECT_GT(saw_a, 0);
@@ -705,7 +706,7 @@ TEST_F(DataFile, KeepingADamagedFileAsideKilledAtAnyMomentNeverLeavesAPartialCop
         };
         fresh();
         DyingSys counting(0, tc.base);
-        ASSERT_TRUE(SaveTape(a.C, counting));
+        ASSERT_EQ(SaveTape(a.C, counting), std::nullopt);
         ASSERT_TRUE(ReadBytes(kept) == tc.damaged);  // compared, never printed
         int saw_new = 0;
         for (long die_at = 1; die_at <= counting.Calls; ++die_at) {
@@ -745,7 +746,7 @@ TEST_F(DataFile, KeepingADamagedFileAsideKilledAtAnyMomentNeverLeavesAPartialCop
             FakeCalc next;
             Load(next);
             ASSERT_TRUE(next.C.RowEqa[0] == "7*6" || next.C.RowEqa[0] == "1+2");
-            ASSERT_TRUE(SaveTape(next.C));
+            ASSERT_EQ(SaveTape(next.C), std::nullopt);
             ASSERT_TRUE(ReadBytes(kept) == tc.damaged);  // compared, never printed
             for (const std::string& name : SortedNames(files)) {
                 // The previous tape, when the killed save had put the new one in place.
@@ -815,6 +816,133 @@ TEST_F(DataFile, SaveThatFailsAtAnyStepLeavesTheOldFileAndTheTape) {
                 EXPECT_EQ(FolderNames(), std::vector<std::string>{"tallimo10.txt"});
             }
         }
+    }
+}
+
+// A save that fails notes in the outcome record the step where it stopped and the system's
+// reason, and the words the user is given say it plainly; the file stays as it was and no
+// temporary file is left.
+TEST_F(DataFile, AFailedSaveKeepsItsStepAndReasonInWords) {
+    using enum SaveStep;
+    struct Case {
+        const char* name;
+        bool old_file;  // the example tape there before the save
+        std::function<void(const std::string& data, FakeSys& sys, Calc& c)> make;
+        SaveFailure want;
+        const char* words;
+    };
+    const auto fail = [](Call call, const char* part, int error) {
+        return [=](const std::string&, FakeSys& sys, Calc&) { sys.FailCall(call, part, error); };
+    };
+    std::optional<SaveLock> other;  // another window's save, holding the lock
+    const Case cases[] = {
+        {"a record that makes no tape",
+         false,
+         [](auto&, auto&, Calc& c) { c.TaxRate = "five"; },
+         {Tape, 0},
+         "the tape cannot be written to the data file"},
+        {"a FIFO at the data file's name",
+         false,
+         [](auto& data, auto&, auto&) { ::mkfifo(data.c_str(), 0644); },
+         {Place, 0},
+         "the data file is not a plain file"},
+        {"a link to itself",
+         false,
+         [](auto& data, auto&, auto&) { fs::create_symlink("tallimo10.txt", data); },
+         {Place, ELOOP},
+         "too many links"},
+        {"a file where the folder should be",
+         false,
+         [](auto& data, auto&, Calc& c) {
+             WriteBytes(data, "not a folder");
+             c.DataPath = data + "/tallimo10.txt";
+         },
+         {Place, ENOTDIR},
+         "a part of the path is not a folder"},
+        {"a read-only data file",
+         true,
+         [](auto& data, auto&, auto&) { ::chmod(data.c_str(), 0444); },
+         {ReadOnly, 0},
+         "the data file is read-only"},
+        {"no lock file in a folder that takes no new file",
+         false,
+         fail(Call::Open, ".lock", EACCES),
+         {Lock, EACCES},
+         "the folder is read-only"},
+        {"a folder at the lock's name",
+         false,
+         [](auto& data, auto&, auto&) { fs::create_directory(data + ".lock"); },
+         {Lock, EEXIST},
+         "locking: another file is in the way"},
+        {"another window's save that does not end",
+         true,
+         [&](auto& data, auto&, auto&) {
+             other.emplace(data + ".lock", RealSysCalls(), std::chrono::milliseconds(0));
+         },
+         {Busy, 0},
+         "another window is saving the same tape"},
+        {"a data file that cannot be read",
+         true,
+         fail(Call::Read, "tallimo10.txt", EIO),
+         {Read, EIO},
+         "reading: the disk reported an error"},
+        {"a full disk while the previous tape is kept",
+         true,
+         fail(Call::Write, ".saving-", ENOSPC),
+         {Keep, ENOSPC},
+         "keeping the old tape: the disk is full"},
+        {"a damaged file whose aside name is taken",
+         false,
+         [](auto& data, auto&, auto&) {
+             WriteBytes(data, DamagedBigFile());
+             fs::create_directory(FolderOf(data) + "/tallimo10.aside.txt");
+         },
+         {Keep, EEXIST},
+         "keeping the old tape: another file is in the way"},
+        {"a full disk while the new tape is written",
+         false,
+         fail(Call::Write, ".saving-", ENOSPC),
+         {Write, ENOSPC},
+         "writing: the disk is full"},
+        {"a folder that takes no new file",
+         false,
+         fail(Call::Open, ".saving-", EACCES),
+         {Write, EACCES},
+         "the folder is read-only"},
+        {"a disk mounted read-only",
+         false,
+         fail(Call::Open, ".saving-", EROFS),
+         {Write, EROFS},
+         "writing: the disk is read-only"},
+        {"a rename into place that fails",
+         false,
+         fail(Call::Rename, ".saving-", EIO),
+         {Replace, EIO},
+         "replacing: the disk reported an error"},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        fs::remove_all(dir_);
+        fs::create_directory(dir_);
+        if (tc.old_file) WriteData(kExample);
+        FakeCalc f;
+        Load(f);
+        f.C.CurRow = static_cast<std::int16_t>(f.C.LastRow + 1);  // F only saves
+        ShowAll(f.C);
+        FakeSys sys;
+        tc.make(DataPath(), sys, f.C);
+        const std::string before = NamesIn(dir_);
+        RowDownSave(f.C, sys);
+        EXPECT_EQ(f.Io.ErrSounds(), 1);
+        EXPECT_EQ(f.C.Did.Refused, Refusal::NotSaved);
+        ASSERT_TRUE(f.C.Did.SaveTried);
+        ASSERT_EQ(f.C.Did.SaveFailed, tc.want);
+        EXPECT_EQ(SaveReason(*f.C.Did.SaveFailed), tc.words);
+        EXPECT_EQ(NamesIn(dir_), before);
+        if (tc.old_file) {
+            EXPECT_EQ(ReadBytes(DataPath()), kExample);
+        }
+        other.reset();
     }
 }
 
@@ -957,7 +1085,7 @@ TEST_F(DataFile, DataPathsThatAreNotPlainFilesNeitherBlockNorGetReplaced) {
                               "not an empty tape");
             }
             bad += Expect(f.Io.Samples.empty(), "sound at start");
-            if (!tc.loads_example) return bad + Expect(!SaveTape(f.C), "saved");
+            if (!tc.loads_example) return bad + Expect(SaveTape(f.C).has_value(), "saved");
             f.C.CurRow = 2;
             ShowAll(f.C);
             PutLine(f.C, "6*.25");
@@ -1120,12 +1248,12 @@ TEST_F(DataFile, AFileLongerThanTheLoaderReadsIsMovedAsideNotCopied) {
             std::string bad = Expect(f.C.LastRow == 1 && f.C.TotalAmt == Cents(550), "tape");
             FakeSys failing(tc.fail);
             failing.NoRenameFlags = tc.fat;
-            bad += Expect(!SaveTape(f.C, failing), "a failing save succeeded");
+            bad += Expect(SaveTape(f.C, failing).has_value(), "a failing save succeeded");
             bad += Expect(failing.Injected > 0, "nothing failed");
             bad += Expect(!fs::exists(KeptPath()), "kept copy left after a failed save");
             FakeSys working;
             working.NoRenameFlags = tc.fat;
-            return bad + Expect(SaveTape(f.C, working), "save failed");
+            return bad + Expect(!SaveTape(f.C, working), "save failed");
         });
         EXPECT_EQ(found, "");
         ASSERT_EQ(::stat(KeptPath().c_str(), &st), 0);
@@ -1178,7 +1306,7 @@ TEST_F(DataFile, ADamagedFileThatCannotGoBackAfterAFailedSaveIsFoundByTheNextSta
         Load(next);
         EXPECT_EQ(next.C.LastRow, 1);
         EXPECT_EQ(next.C.RowEqa[1], "10/4");
-        ASSERT_TRUE(SaveTape(next.C));
+        ASSERT_EQ(SaveTape(next.C), std::nullopt);
         EXPECT_TRUE(ReadBytes(files + "/tallimo10.unreadable.txt") == big);
         EXPECT_EQ(ReadBytes(files + "/tallimo10.txt"), kExample);
         EXPECT_EQ(NamesIn(files), "tallimo10.txt tallimo10.unreadable.txt ");
@@ -1269,7 +1397,7 @@ TEST_F(DataFile, WithoutLocksASaveGoesOnAndRemovesNoTemporaryFile) {
     FakeCalc f;
     Load(f);
     NoLocks sys;
-    ASSERT_TRUE(SaveTape(f.C, sys));
+    ASSERT_EQ(SaveTape(f.C, sys), std::nullopt);
     EXPECT_EQ(ReadBytes(DataPath()), kExample);
     EXPECT_EQ(ReadBytes(PreviousPath()), kExample);
     EXPECT_EQ(FolderNames(), (std::vector<std::string>{"tallimo10.previous.txt", "tallimo10.txt",

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "store/datafile.h"
 #include "tests/support/fake_sys.h"
 #include "tests/support/folder_fixture.h"
 
@@ -171,54 +173,62 @@ TEST_F(PlainFiles, RemoveStaleTempsTakesOnlyTheLeftoversOfThisFilesSaves) {
 }
 
 // Every save writes under a name of its own, so that no save removes or overwrites another's
-// unfinished file; a replacement leaves nothing behind but the file and the kept old one.
+// unfinished file; a save leaves nothing behind but the file and the kept old one.
 TEST_F(PlainFiles, ReplaceWritesUnderANewNameEachTimeAndKeepsTheOldFile) {
-    WriteBytes(At("data"), "old");
+    const std::string data = At("tallimo10.txt"), previous = At("tallimo10.previous.txt");
+    WriteBytes(data, "5\r\n-1 \r\n");
     FakeSys sys;
-    const KeepOld keep{At("previous"), "old"};
-    ASSERT_TRUE(ReplaceFile(At("data"), "new", std::nullopt, sys, &keep));
-    ASSERT_TRUE(ReplaceFile(At("data"), "newer", std::nullopt, sys, &keep));
-    EXPECT_EQ(ReadBytes(At("data")), "newer");
-    EXPECT_EQ(ReadBytes(At("previous")), "new");
+    ASSERT_EQ(SaveTapeFile(data, "6\r\n-1 \r\n", sys), std::nullopt);
+    ASSERT_EQ(SaveTapeFile(data, "7\r\n-1 \r\n", sys), std::nullopt);
+    EXPECT_EQ(ReadBytes(data), "7\r\n-1 \r\n");
+    EXPECT_EQ(ReadBytes(previous), "6\r\n-1 \r\n");
     std::vector<std::string> temps;
     for (const std::string& path : sys.Opened) {
-        if (path.rfind(At("data.saving-"), 0) == 0) temps.push_back(path);
+        if (path.rfind(data + ".saving-", 0) == 0) temps.push_back(path);
     }
-    ASSERT_EQ(temps.size(), 2u);
-    EXPECT_NE(temps[0], temps[1]);
-    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"data", "previous"}));
+    // Each save writes the previous tape and the new one.
+    ASSERT_EQ(temps.size(), 4u);
+    std::sort(temps.begin(), temps.end());
+    EXPECT_EQ(std::unique(temps.begin(), temps.end()), temps.end());
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"tallimo10.previous.txt", "tallimo10.txt"}));
 }
 
 TEST_F(PlainFiles, ReplaceGivesTheNewFileTheModeAskedFor) {
     WriteBytes(At("data"), "old");
-    ASSERT_TRUE(ReplaceFile(At("data"), "new", mode_t{0640}, RealSysCalls()));
+    ASSERT_EQ(ReplaceFile(At("data"), "new", mode_t{0640}, RealSysCalls()), std::nullopt);
     EXPECT_EQ(fs::status(At("data")).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
-// Without exchange and no-replace renames (FAT32, exFAT) a plain rename still saves, old file
-// or none, and the old file is still kept, copied before it is replaced.
+// Without no-replace renames (FAT32, exFAT) a plain rename still saves, old file or none, and
+// the old file is still kept as the previous one.
 TEST_F(PlainFiles, ReplaceWorksOnAFileSystemThatCannotExchange) {
+    const std::string data = At("tallimo10.txt"), previous = At("tallimo10.previous.txt");
     for (bool old_file : {true, false}) {
         SCOPED_TRACE(old_file ? "over an old file" : "a first save");
-        fs::remove(At("data"));
-        fs::remove(At("previous"));
-        if (old_file) WriteBytes(At("data"), "old");
+        fs::remove(data);
+        fs::remove(previous);
+        if (old_file) WriteBytes(data, "5\r\n-1 \r\n");
         FakeSys sys;
         sys.NoRenameFlags = true;
-        const KeepOld keep{At("previous"), old_file ? "old" : ""};
-        EXPECT_TRUE(ReplaceFile(At("data"), "new", std::nullopt, sys, &keep));
-        EXPECT_EQ(ReadBytes(At("data")), "new");
+        EXPECT_EQ(SaveTapeFile(data, "8\r\n-1 \r\n", sys), std::nullopt);
+        EXPECT_EQ(ReadBytes(data), "8\r\n-1 \r\n");
         if (old_file) {
-            EXPECT_EQ(ReadBytes(At("previous")), "old");
-            EXPECT_EQ(FolderNames(), (std::vector<std::string>{"data", "previous"}));
+            EXPECT_EQ(ReadBytes(previous), "5\r\n-1 \r\n");
+            EXPECT_EQ(FolderNames(),
+                      (std::vector<std::string>{"tallimo10.previous.txt", "tallimo10.txt"}));
         } else {
-            EXPECT_EQ(FolderNames(), std::vector<std::string>{"data"});
+            EXPECT_EQ(FolderNames(), std::vector<std::string>{"tallimo10.txt"});
         }
+        // ReplaceFile, which keeps nothing, the same.
+        EXPECT_EQ(ReplaceFile(At("export"), "csv", std::nullopt, sys), std::nullopt);
+        EXPECT_EQ(ReplaceFile(At("export"), "csv again", std::nullopt, sys), std::nullopt);
+        EXPECT_EQ(ReadBytes(At("export")), "csv again");
+        fs::remove(At("export"));
     }
 }
 
-TEST_F(PlainFiles, CreateWholeFileNeverTouchesWhatIsThere) {
+TEST_F(PlainFiles, WriteWholeAsNewNeverTouchesWhatIsThere) {
     for (bool no_flags : {false, true}) {
         SCOPED_TRACE(no_flags ? "without rename flags" : "with rename flags");
         fs::remove_all(dir_);
@@ -227,12 +237,12 @@ TEST_F(PlainFiles, CreateWholeFileNeverTouchesWhatIsThere) {
         fs::create_symlink(At("victim"), At("link"));
         FakeSys sys;
         sys.NoRenameFlags = no_flags;
-        EXPECT_EQ(CreateWholeFile(At("taken"), "second", std::nullopt, At("taken"), sys),
-                  Created::Exists);
-        EXPECT_EQ(CreateWholeFile(At("link"), "second", std::nullopt, At("link"), sys),
-                  Created::Exists);
-        EXPECT_EQ(CreateWholeFile(At("free"), "second", mode_t{0640}, At("free"), sys),
-                  Created::Done);
+        const auto create = [&](const char* name, std::optional<mode_t> mode) {
+            return WriteWhole(At(name), "second", mode, Put::New, At(name), sys);
+        };
+        EXPECT_EQ(create("taken", std::nullopt), (SaveFailure{SaveStep::Replace, EEXIST}));
+        EXPECT_EQ(create("link", std::nullopt), (SaveFailure{SaveStep::Replace, EEXIST}));
+        EXPECT_EQ(create("free", mode_t{0640}), std::nullopt);
         EXPECT_EQ(ReadBytes(At("taken")), "first");
         EXPECT_FALSE(fs::exists(At("victim")));
         EXPECT_EQ(ReadBytes(At("free")), "second");
@@ -252,10 +262,10 @@ TEST_F(PlainFiles, MoveToNewNameNeverReplaces) {
         fs::create_symlink(At("nowhere"), At("dangling"));
         FakeSys sys;
         sys.NoRenameFlags = no_flags;
-        EXPECT_EQ(MoveToNewName(At("a"), At("b"), sys), Created::Exists);
-        EXPECT_EQ(MoveToNewName(At("a"), At("dangling"), sys), Created::Exists);
+        EXPECT_EQ(MoveToNewName(At("a"), At("b"), sys), EEXIST);
+        EXPECT_EQ(MoveToNewName(At("a"), At("dangling"), sys), EEXIST);
         EXPECT_EQ(ReadBytes(At("b")), "b");
-        EXPECT_EQ(MoveToNewName(At("a"), At("c"), sys), Created::Done);
+        EXPECT_EQ(MoveToNewName(At("a"), At("c"), sys), 0);
         EXPECT_EQ(ReadBytes(At("c")), "a");
         EXPECT_EQ(FolderNames(), (std::vector<std::string>{"b", "c", "dangling"}));
     }
