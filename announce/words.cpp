@@ -268,6 +268,8 @@ std::string RefusalWords(Refusal why) {
             return "not printed";
         case Refusal::NotAnAmount:
             return "not an amount or an equation";
+        case Refusal::NotARate:
+            return "not a tax rate: give it in percent, as 7.5";
     }
     return "";
 }
@@ -282,6 +284,8 @@ std::string Announcement(const Calc& c) {
         parts.push_back(StepWords(c, *did.Undo));
     } else if (did.Emptied) {
         parts.push_back("Tape empty");
+    } else if (did.RateSet) {
+        parts.push_back("Tax rate " + *did.RateSet + " %");
     } else if (did.Pasted > 0) {
         parts.push_back(std::to_string(did.Pasted) + " rows pasted, " + TotalWords(c));
     } else if (did.Sub != Subtotal::None) {

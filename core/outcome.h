@@ -33,6 +33,7 @@ enum class Refusal : std::uint8_t {
     NotSaved,       // the save failed; Outcome::Save says where and why
     NotPrinted,     // the printer refused the pages
     NotAnAmount,    // a pasted line is neither an amount nor an equation
+    NotARate,       // a tax rate the data file's rate line cannot hold
 };
 
 // The steps of a save, each of which can fail.
@@ -98,8 +99,9 @@ struct Outcome {
     bool SaveTried = false;             // F reached the save
     std::optional<SaveFailure> SaveFailed;
     std::optional<Stepped> Undo;
-    int Pasted = 0;                   // rows entered from pasted lines
-    std::optional<int> PasteRefused;  // the pasted line (from 0) whose refusal undid the paste
+    std::optional<std::string> RateSet;  // the tax rate now in use, in percent ("7.5")
+    int Pasted = 0;                      // rows entered from pasted lines
+    std::optional<int> PasteRefused;     // the pasted line (from 0) whose refusal undid the paste
 
     // The tape's rows or total changed.
     bool TapeChanged() const { return Row || Tax || Removed || Inserted || Emptied || Pasted > 0; }

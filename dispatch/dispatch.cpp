@@ -339,6 +339,20 @@ void Inputs::Run(Command cmd) {
     }
 }
 
+void Inputs::SetRate(std::string_view percent) {
+    c_.Did = {};
+    if (c_.Reading != kOff) return;
+    // The rate must also write back as a line that reads as the same rate.
+    const std::optional<std::string> rate = RateOfPercentLine(percent);
+    const std::optional<std::string> line = rate ? RatePercentText(*rate) : std::nullopt;
+    if (!line || RateOfPercentLine(*line) != rate) {
+        Refuse(c_, Refusal::NotARate);
+        return;
+    }
+    c_.TaxRate = *rate;
+    c_.Did.RateSet = *line;
+}
+
 bool Inputs::Unsaved() const {
     if (TapeBytes(c_) != saved_) return true;
     if (c_.CurRow > c_.LastRow) return !c_.LineIsEmpty();

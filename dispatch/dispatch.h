@@ -76,6 +76,10 @@ class Inputs {
     // from the new row on, as one undo step, or none of them when any one is refused. Nothing
     // during a read-back; refused in subtotal mode.
     void Paste(std::string_view text, char decimal);
+    // Ctrl+T's dialog: the tax rate in percent, as line 1 of the data file holds it ("5",
+    // "12.5"). A rate that line can hold is taken at once for the next tax row and written by
+    // the next F; anything else is refused. Nothing during a read-back.
+    void SetRate(std::string_view percent);
 
     // The tape differs from what was last loaded or saved, or a line is typed that is not
     // entered yet.

@@ -262,6 +262,12 @@ std::optional<std::string> RatePercentText(const std::string& rate_text) {
     return SingleText(percent);
 }
 
+std::optional<std::string> RateOfPercentLine(std::string_view line) {
+    const auto percent = ParsePercent(line);
+    if (!percent) return std::nullopt;
+    return RateFromPercent(*percent);
+}
+
 LoadedTape ParseTape(std::string_view bytes) {
     LoadedTape t;
     if (bytes.size() > kMaxTapeBytes) {

@@ -49,4 +49,8 @@ std::optional<std::string> TapeBytes(const State& s);
 // rate text is not a number.
 std::optional<std::string> RatePercentText(const std::string& rate_text);
 
+// The fraction text a rate line in percent gives, as loading reads line 1: "5" gives ".05",
+// "12.5" gives ".125". No value for a line the loader would not take as a rate.
+std::optional<std::string> RateOfPercentLine(std::string_view line);
+
 }  // namespace tallimo

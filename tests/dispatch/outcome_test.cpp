@@ -10,6 +10,7 @@
 
 #include "announce/words.h"
 #include "dispatch/dispatch.h"
+#include "store/format.h"
 #include "tests/support/fake_ports.h"
 #include "tests/support/scratch_folder.h"
 
@@ -301,6 +302,52 @@ TEST_F(OutcomeTest, APasteEntersAllItsLinesOrNone) {
         EXPECT_EQ(rows, k.Rows);
         EXPECT_EQ(std::string(c.EqaChr.data(), c.EqaLen), k.Line);
         EXPECT_EQ(Announcement(c), k.Said);
+    }
+}
+
+// Ctrl+T's rate: taken when the data file's rate line can hold it, the next tax row using it
+// and the next save writing it; refused otherwise, the rate in use unchanged.
+TEST_F(OutcomeTest, ATaxRateIsTakenWhenTheDataFileCanHoldIt) {
+    const struct {
+        const char* Typed;
+        const char* Rate;    // TaxRate afterwards (nullptr: refused, still ".05")
+        const char* Line;    // line 1 of the data file written back
+        const char* TaxRow;  // the tax row's equation on a total of 10
+    } cases[] = {
+        {"7.5", ".075", "7.5", "10*.075"},
+        {"8", ".08", "8", "10*.08"},
+        {" 12.5 ", ".125", "12.5", "10*.125"},
+        {"100", "1", "100", "10*1"},
+        {"0", "0", "0", nullptr},  // a tax of 0 adds a row of 0
+        {"-5", "-0.05", "-5", "10*-0.05"},
+        {"33.333333", ".3333333", "33.33333", "10*.3333333"},
+        {"", nullptr, "5", nullptr},
+        {"abc", nullptr, "5", nullptr},
+        {"7,5", nullptr, "5", nullptr},  // the window turns a decimal comma into a point first
+        {"5%", nullptr, "5", nullptr},
+        {"1e3", nullptr, "5", nullptr},
+        {"1000000000000", nullptr, "5", nullptr},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Typed);
+        FakePorts io;
+        Calc c(io);
+        Inputs in(c);
+        in.StartUp(folder_.Path(), folder_.Path());
+        Type("10\r")(in);
+        in.SetRate(k.Typed);
+        EXPECT_EQ(c.TaxRate, k.Rate ? k.Rate : ".05");
+        EXPECT_EQ(Told(c.Did), k.Rate ? "" : "refused: not a tax rate: give it in percent, as 7.5");
+        if (k.Rate) {
+            EXPECT_EQ(Announcement(c), std::string("Tax rate ") + k.Line + " %");
+        }
+        const std::optional<std::string> bytes = TapeBytes(c);
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(bytes->substr(0, bytes->find('\r')), k.Line);
+        if (k.TaxRow) {
+            Type("X")(in);
+            EXPECT_EQ(c.RowEqa[1], k.TaxRow);
+        }
     }
 }
 
