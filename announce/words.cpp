@@ -49,8 +49,9 @@ std::string LineWords(const State& st) {
 std::string ArrivalWords(const State& st) {
     const int row = st.CurRow;
     if (!Stored(st, row)) return RowHead(row) + ": new row";
-    if (st.RowEqa[row] == "0") return RowHead(row) + ": empty row";
-    return RowHead(row) + ": " + EntryWords(st, row);
+    const std::string note = st.RowNote[row].empty() ? "" : ". Note: " + st.RowNote[row];
+    if (st.RowEqa[row] == "0") return RowHead(row) + ": empty row" + note;
+    return RowHead(row) + ": " + EntryWords(st, row) + note;
 }
 
 std::string TotalWords(const State& st) { return "total " + TwoDecimals(st.TotalAmt); }
@@ -117,6 +118,8 @@ std::string ChangeWords(const Stepped& step) {
             return "tape emptied";
         case Change::Pasted:
             return "paste";
+        case Change::Noted:
+            return "note on " + row;
         case Change::None:
             break;
     }
@@ -270,6 +273,10 @@ std::string RefusalWords(Refusal why) {
             return "not an amount or an equation";
         case Refusal::NotARate:
             return "not a tax rate: give it in percent, as 7.5";
+        case Refusal::NothingToNote:
+            return "no note on the new row: enter it first";
+        case Refusal::NoteTooLong:
+            return "the note is longer than 60 characters";
     }
     return "";
 }
@@ -284,6 +291,10 @@ std::string Announcement(const Calc& c) {
         parts.push_back(StepWords(c, *did.Undo));
     } else if (did.Emptied) {
         parts.push_back("Tape empty");
+    } else if (did.Noted) {
+        const std::string& note = c.RowNote[*did.Noted];
+        parts.push_back(note.empty() ? "Note removed from " + RowHead(*did.Noted)
+                                     : "Note on " + RowHead(*did.Noted) + ": " + note);
     } else if (did.RateSet) {
         parts.push_back("Tax rate " + *did.RateSet + " %");
     } else if (did.Pasted > 0) {

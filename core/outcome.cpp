@@ -12,6 +12,7 @@ Change Outcome::UndoableChange() const {
     if (Tax) return Change::TaxAdded;
     if (Removed) return Change::Removed;
     if (Inserted) return Change::Inserted;
+    if (Noted) return Change::Noted;
     if (Row && !Row->Appended) return Change::Replaced;
     return Change::None;
 }
@@ -24,6 +25,8 @@ int Outcome::ChangedRow() const {
             return *Removed;
         case Change::Inserted:
             return *Inserted;
+        case Change::Noted:
+            return *Noted;
         case Change::Replaced:
         case Change::Pasted:
             return Row->Row;

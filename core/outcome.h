@@ -34,6 +34,8 @@ enum class Refusal : std::uint8_t {
     NotPrinted,     // the printer refused the pages
     NotAnAmount,    // a pasted line is neither an amount nor an equation
     NotARate,       // a tax rate the data file's rate line cannot hold
+    NothingToNote,  // a note needs a stored row
+    NoteTooLong,    // a note of more than 60 characters
 };
 
 // The steps of a save, each of which can fail.
@@ -74,7 +76,16 @@ struct Entered {
 enum class Subtotal : std::uint8_t { None, Entered, Moved, Left, LeftOutOfRange };
 
 // The changes of the tape that undo can take back, and which one a step took back.
-enum class Change : std::uint8_t { None, Replaced, Removed, Inserted, TaxAdded, Emptied, Pasted };
+enum class Change : std::uint8_t {
+    None,
+    Replaced,
+    Removed,
+    Inserted,
+    TaxAdded,
+    Emptied,
+    Pasted,
+    Noted,
+};
 
 // An undo or redo that was applied: which change it took back or made again, at which row.
 struct Stepped {
@@ -100,11 +111,14 @@ struct Outcome {
     std::optional<SaveFailure> SaveFailed;
     std::optional<Stepped> Undo;
     std::optional<std::string> RateSet;  // the tax rate now in use, in percent ("7.5")
+    std::optional<int> Noted;            // the row whose note was written or removed
     int Pasted = 0;                      // rows entered from pasted lines
     std::optional<int> PasteRefused;     // the pasted line (from 0) whose refusal undid the paste
 
     // The tape's rows or total changed.
-    bool TapeChanged() const { return Row || Tax || Removed || Inserted || Emptied || Pasted > 0; }
+    bool TapeChanged() const {
+        return Row || Tax || Removed || Inserted || Emptied || Pasted > 0 || Noted;
+    }
     // The change undo takes back for this input (None for rows only appended on the new row).
     Change UndoableChange() const;
     // The row of that change.

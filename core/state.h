@@ -46,6 +46,10 @@ struct State {
     std::array<std::string, kTapeRows> RowEqa;
     Amount CurAns;
     std::array<Amount, kTapeRows> RowAns{};
+    // The user's note on each stored row ("milk"), empty for none; rows past the tape have
+    // none. Notes move with their rows; they are kept in a file of their own beside the data
+    // file.
+    std::array<std::string, kTapeRows> RowNote;
     std::string TaxRate;  // a fraction as the tax row's equation writes it: ".05"
     Amount TotalAmt;
     Amount SubAmt;

@@ -27,6 +27,41 @@ std::optional<std::string_view> LineReader::Next() {
     return WithoutCr(line);
 }
 
+std::optional<std::string> NoteText(std::string_view text) {
+    std::string note;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        // The length of the character from its first byte; overlong forms and surrogates are
+        // no UTF-8.
+        const std::size_t len = lead < 0x80                   ? 1
+                                : lead >= 0xC2 && lead < 0xE0 ? 2
+                                : lead >= 0xE0 && lead < 0xF0 ? 3
+                                : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                              : 0;
+        if (len == 0 || i + len > text.size()) return std::nullopt;
+        for (std::size_t k = 1; k < len; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return std::nullopt;
+        }
+        const auto second = len > 1 ? static_cast<unsigned char>(text[i + 1]) : 0u;
+        if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) ||
+            (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90))
+            return std::nullopt;
+        // C0 controls, DEL and the C1 controls (U+0080..U+009F) stand as blanks.
+        const bool control = lead < 0x20 || lead == 0x7F || (lead == 0xC2 && second < 0xA0);
+        if (control) {
+            note += ' ';
+        } else {
+            note.append(text.substr(i, len));
+        }
+        i += len;
+    }
+    const std::string_view trimmed = TrimBlanks(note);
+    int kept = 0;
+    for (unsigned char ch : trimmed) kept += (ch & 0xC0) != 0x80;
+    if (kept > kNoteChars) return std::nullopt;
+    return std::string(trimmed);
+}
+
 std::string PathIn(std::string_view folder, std::string_view name) {
     std::string path;
     path.reserve(folder.size() + 1 + name.size());

@@ -30,6 +30,14 @@ class LineReader {
     std::string_view rest_;
 };
 
+// The most characters a row's note holds.
+inline constexpr int kNoteChars = 60;
+
+// A note as the tape keeps it: UTF-8 of at most kNoteChars characters on one line, control
+// characters (tabs, line ends) turned into blanks and the blanks around it taken off. No value
+// for text that is not UTF-8 or is longer.
+std::optional<std::string> NoteText(std::string_view text);
+
 // The path of the file or folder called name in folder: "folder/name".
 std::string PathIn(std::string_view folder, std::string_view name);
 

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "core/alphabet.h"
+#include "core/text.h"
 #include "editor/derived.h"
 #include "editor/editor.h"
 #include "listing/listing.h"
@@ -294,6 +295,7 @@ void Inputs::StartUp(const std::string& data_dir, const std::string& wav_dir) {
     tallimo::StartUp(c_, data_dir, wav_dir);
     history_.Start(c_);
     saved_ = TapeBytes(c_);
+    saved_notes_ = c_.RowNote;
 }
 
 void Inputs::Key(int code, int ch) {
@@ -353,8 +355,27 @@ void Inputs::SetRate(std::string_view percent) {
     c_.Did.RateSet = *line;
 }
 
+void Inputs::SetNote(std::string_view note) {
+    c_.Did = {};
+    if (c_.Reading != kOff) return;
+    if (c_.CurRow > c_.LastRow) {
+        Refuse(c_, Refusal::NothingToNote);
+        return;
+    }
+    const std::optional<std::string> text = NoteText(note);
+    if (!text) {
+        Refuse(c_, Refusal::NoteTooLong);
+        return;
+    }
+    std::string& kept = c_.RowNote[c_.CurRow];
+    if (*text == kept) return;
+    kept = *text;
+    c_.Did.Noted = c_.CurRow;
+    After();
+}
+
 bool Inputs::Unsaved() const {
-    if (TapeBytes(c_) != saved_) return true;
+    if (TapeBytes(c_) != saved_ || c_.RowNote != saved_notes_) return true;
     if (c_.CurRow > c_.LastRow) return !c_.LineIsEmpty();
     // An emptied line enters as the marker "0".
     return (c_.EqaLen == 0 ? std::string("0") : c_.CurEqa) != c_.RowEqa[c_.CurRow];
@@ -372,8 +393,11 @@ bool Inputs::SaveBeforeClosing() {
 
 void Inputs::After() {
     history_.AfterInput(c_);
-    // The data file now holds the tape as it is.
-    if (c_.Did.SaveTried && !c_.Did.SaveFailed) saved_ = TapeBytes(c_);
+    // The data file now holds the tape as it is, and the notes file its notes.
+    if (c_.Did.SaveTried && !c_.Did.SaveFailed) {
+        saved_ = TapeBytes(c_);
+        saved_notes_ = c_.RowNote;
+    }
 }
 
 }  // namespace tallimo

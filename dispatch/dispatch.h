@@ -2,6 +2,7 @@
 // releases, each mapped to its operation under the guard on Reading and SubMode.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,6 +81,10 @@ class Inputs {
     // "12.5"). A rate that line can hold is taken at once for the next tax row and written by
     // the next F; anything else is refused. Nothing during a read-back.
     void SetRate(std::string_view percent);
+    // Ctrl+N's field: the note of the current stored row (UTF-8, at most kNoteChars
+    // characters; blanks around it go, an empty one removes the note). Refused on the new
+    // row. Nothing during a read-back.
+    void SetNote(std::string_view note);
 
     // The tape differs from what was last loaded or saved, or a line is typed that is not
     // entered yet.
@@ -96,7 +101,8 @@ class Inputs {
 
     Calc& c_;
     History history_;
-    std::optional<std::string> saved_;  // the bytes of the tape last loaded or saved
+    std::optional<std::string> saved_;                // the bytes of the tape last loaded or saved
+    std::array<std::string, kTapeRows> saved_notes_;  // and its notes
 };
 
 }  // namespace tallimo

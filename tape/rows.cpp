@@ -32,10 +32,12 @@ void InsertRow(Calc& c) {
     for (int r = c.LastRow; r > c.CurRow; --r) {
         c.RowEqa.at(r + 1) = c.RowEqa.at(r);
         c.RowAns.at(r + 1) = c.RowAns.at(r);
+        c.RowNote.at(r + 1) = c.RowNote.at(r);
     }
     // The opened row holds the empty-row marker with answer 0, so the total stays the sum.
     c.RowEqa.at(c.CurRow + 1) = "0";
     c.RowAns.at(c.CurRow + 1) = Amount{};
+    c.RowNote.at(c.CurRow + 1).clear();
     ++c.LastRow;
     ++c.CurRow;
     c.Did.Inserted = c.CurRow;
@@ -66,7 +68,9 @@ void DeleteRow(Calc& c) {
     for (int r = c.CurRow; r < c.LastRow; ++r) {
         c.RowEqa.at(r) = c.RowEqa.at(r + 1);
         c.RowAns.at(r) = c.RowAns.at(r + 1);
+        c.RowNote.at(r) = std::move(c.RowNote.at(r + 1));
     }
+    c.RowNote.at(c.LastRow).clear();
     --c.LastRow;
     c.Did.Removed = c.CurRow;
     // The editor stays where it was, now on the row that followed, or on the new row.
@@ -76,6 +80,7 @@ void DeleteRow(Calc& c) {
 }
 
 void ClearAll(Calc& c) {
+    for (std::string& note : c.RowNote) note.clear();
     c.LastRow = -1;
     c.TopRow = 0;
     c.CurRow = 0;

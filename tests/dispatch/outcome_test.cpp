@@ -351,6 +351,87 @@ TEST_F(OutcomeTest, ATaxRateIsTakenWhenTheDataFileCanHoldIt) {
     }
 }
 
+// A note stays with its row through every change of the tape, and undo and redo bring the
+// notes back with the rows.
+TEST_F(OutcomeTest, NotesMoveWithTheirRows) {
+    const auto notes = [](const Calc& c) {
+        std::string all;
+        for (int r = 0; r <= c.LastRow; ++r) all += c.RowEqa[r] + ":" + c.RowNote[r] + " ";
+        for (int r = c.LastRow + 1; r < kTapeRows; ++r) {
+            if (!c.RowNote[r].empty()) all += "(past the tape: " + c.RowNote[r] + ")";
+        }
+        return all;
+    };
+    const auto note = [](const char* text) { return [text](Inputs& in) { in.SetNote(text); }; };
+    const struct {
+        const char* Name;
+        std::vector<Input> Steps;  // after rows 1, 2, 3 with notes a, b, c
+        const char* Want;
+    } cases[] = {
+        {"as noted", {}, "1:a 2:b 3:c "},
+        {"Ins below row 1", {Down(vk::Home), Down(vk::Insert)}, "1:a 0: 2:b 3:c "},
+        {"Del of row 2",
+         {Down(vk::Home), Down(vk::Down), Down(vk::Delete), Down(vk::Delete)},
+         "1:a 3:c "},
+        {"Del of the last row leaves no note behind",
+         {Down(vk::Up), Down(vk::Delete), Down(vk::Delete)},
+         "1:a 2:b "},
+        {"Clr", {Press(Button::Ac)}, ""},
+        {"Clr, then undo", {Press(Button::Ac), Ctrl(Command::Undo)}, "1:a 2:b 3:c "},
+        {"Del, undo, redo",
+         {Down(vk::Home), Down(vk::Delete), Down(vk::Delete), Ctrl(Command::Undo),
+          Ctrl(Command::Redo)},
+         "2:b 3:c "},
+        {"a changed row keeps its note", {Down(vk::Up), Type("\b9\r")}, "1:a 2:b 9:c "},
+        {"an empty note removes it", {Down(vk::Home), note("  ")}, "1: 2:b 3:c "},
+        {"undo takes a note back",
+         {Down(vk::Home), note("z"), Ctrl(Command::Undo)},
+         "1:a 2:b 3:c "},
+        {"blanks and line ends", {Down(vk::Home), note(" x\ty\n ")}, "1:x y 2:b 3:c "},
+        {"a tax row has none", {Type("X")}, "1:a 2:b 3:c 6*.05: "},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Name);
+        FakePorts io;
+        Calc c(io);
+        Inputs in(c);
+        in.StartUp(folder_.Path(), folder_.Path());
+        for (const char* row : {"1", "2", "3"}) {
+            Type(row)(in);
+            Type("\r")(in);
+            Down(vk::Up)(in);
+            in.SetNote(std::string(1, static_cast<char>('a' + (row[0] - '1'))));
+            Down(vk::Down)(in);
+        }
+        for (const Input& step : k.Steps) step(in);
+        EXPECT_EQ(notes(c), k.Want);
+    }
+}
+
+TEST_F(OutcomeTest, ANoteIsSaidAndRefusedWhereItCannotBe) {
+    FakePorts io;
+    Calc c(io);
+    Inputs in(c);
+    in.StartUp(folder_.Path(), folder_.Path());
+    in.SetNote("milk");
+    EXPECT_EQ(Announcement(c), "No note on the new row: enter it first");
+    Type("12.99F")(in);
+    EXPECT_FALSE(in.Unsaved());
+    Down(vk::Up)(in);
+    in.SetNote("milk \xE2\x82\xAC");
+    EXPECT_EQ(Announcement(c), "Note on Row 1: milk \xE2\x82\xAC");
+    EXPECT_TRUE(in.Unsaved());
+    in.SetNote(std::string(61, 'x'));
+    EXPECT_EQ(Told(c.Did), "refused: the note is longer than 60 characters");
+    in.SetNote(std::string(60, 'x'));
+    EXPECT_EQ(c.RowNote[0], std::string(60, 'x'));
+    in.SetNote("\xFF");
+    EXPECT_EQ(c.RowNote[0], std::string(60, 'x'));
+    Down(vk::Down)(in);
+    Down(vk::Up)(in);
+    EXPECT_EQ(Announcement(c), "Row 1: 12.99 equals 12.99. Note: " + std::string(60, 'x'));
+}
+
 TEST_F(OutcomeTest, APasteIsOneUndoStepAndKnowsTheTapeEnds) {
     FakePorts io;
     Calc c(io);
