@@ -82,13 +82,20 @@ struct Case {
     const char* Said = nullptr;  // and, when given, the words announced for it
 };
 
+// A calculator started on an empty tape in a folder, driven through the window's inputs.
+struct Started {
+    explicit Started(const ScratchFolder& folder) { In.StartUp(folder.Path(), folder.Path()); }
+    FakePorts Io;
+    Calc C{Io};
+    Inputs In{C};
+};
+
 class OutcomeTest : public ::testing::Test {
   protected:
     std::string Run(const Case& k, std::string* said) {
-        FakePorts io;
-        Calc c(io);
-        Inputs in(c);
-        in.StartUp(folder_.Path(), folder_.Path());
+        Started s(folder_);
+        Calc& c = s.C;
+        Inputs& in = s.In;
         for (const Input& step : k.Setup) step(in);
         k.Last(in);
         *said = Announcement(c);
@@ -291,10 +298,9 @@ TEST_F(OutcomeTest, APasteEntersAllItsLinesOrNone) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.Name);
-        FakePorts io;
-        Calc c(io);
-        Inputs in(c);
-        in.StartUp(folder_.Path(), folder_.Path());
+        Started s(folder_);
+        Calc& c = s.C;
+        Inputs& in = s.In;
         Type(k.Before)(in);
         in.Paste(k.Pasted, '.');
         std::vector<std::string> rows;
@@ -330,10 +336,9 @@ TEST_F(OutcomeTest, ATaxRateIsTakenWhenTheDataFileCanHoldIt) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.Typed);
-        FakePorts io;
-        Calc c(io);
-        Inputs in(c);
-        in.StartUp(folder_.Path(), folder_.Path());
+        Started s(folder_);
+        Calc& c = s.C;
+        Inputs& in = s.In;
         Type("10\r")(in);
         in.SetRate(k.Typed);
         EXPECT_EQ(c.TaxRate, k.Rate ? k.Rate : ".05");
@@ -392,10 +397,9 @@ TEST_F(OutcomeTest, NotesMoveWithTheirRows) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.Name);
-        FakePorts io;
-        Calc c(io);
-        Inputs in(c);
-        in.StartUp(folder_.Path(), folder_.Path());
+        Started s(folder_);
+        Calc& c = s.C;
+        Inputs& in = s.In;
         for (const char* row : {"1", "2", "3"}) {
             Type(row)(in);
             Type("\r")(in);
@@ -409,10 +413,9 @@ TEST_F(OutcomeTest, NotesMoveWithTheirRows) {
 }
 
 TEST_F(OutcomeTest, ANoteIsSaidAndRefusedWhereItCannotBe) {
-    FakePorts io;
-    Calc c(io);
-    Inputs in(c);
-    in.StartUp(folder_.Path(), folder_.Path());
+    Started s(folder_);
+    Calc& c = s.C;
+    Inputs& in = s.In;
     in.SetNote("milk");
     EXPECT_EQ(Announcement(c), "No note on the new row: enter it first");
     Type("12.99F")(in);
@@ -433,10 +436,9 @@ TEST_F(OutcomeTest, ANoteIsSaidAndRefusedWhereItCannotBe) {
 }
 
 TEST_F(OutcomeTest, APasteIsOneUndoStepAndKnowsTheTapeEnds) {
-    FakePorts io;
-    Calc c(io);
-    Inputs in(c);
-    in.StartUp(folder_.Path(), folder_.Path());
+    Started s(folder_);
+    Calc& c = s.C;
+    Inputs& in = s.In;
     Type("1\r")(in);
     in.Paste("2\n3\n4", '.');
     ASSERT_EQ(c.LastRow, 3);
