@@ -21,9 +21,16 @@ std::string Tagged(const std::string& data_path, const std::string& tag) {
     return (p.parent_path() / (p.stem().string() + tag + p.extension().string())).string();
 }
 
-// "tallimo10.unreadable.txt", then "tallimo10.unreadable-2.txt", ...
+// The data file's name tagged, numbered from the second one: "tallimo10.unreadable.txt",
+// "tallimo10.unreadable-2.txt", ...
+std::string Numbered(const std::string& data_path, const std::string& tag, int number) {
+    return Tagged(data_path, tag + (number > 1 ? "-" + std::to_string(number) : ""));
+}
 std::string KeptName(const std::string& data_path, int number) {
-    return Tagged(data_path, ".unreadable" + (number > 1 ? "-" + std::to_string(number) : ""));
+    return Numbered(data_path, ".unreadable", number);
+}
+std::string PreviousName(const std::string& data_path, int number) {
+    return Numbered(data_path, ".previous", number);
 }
 
 // Moves the file at from under the first free kept name of the data file: 0 or the errno.
@@ -43,7 +50,7 @@ int PutCopy(const std::string& name, const FileRead& old, Put how, const std::st
 
 }  // namespace
 
-std::string PreviousPath(const std::string& data_path) { return Tagged(data_path, ".previous"); }
+std::string PreviousPath(const std::string& data_path) { return PreviousName(data_path, 1); }
 
 std::string AsidePath(const std::string& data_path) { return Tagged(data_path, ".aside"); }
 
@@ -57,7 +64,7 @@ TapeFileRead ReadTapeFile(const std::string& path, SysCalls& sys) {
     FileRead file = ReadPlainFile(*target, kMaxTapeBytes + 1, sys);
     // A save cut short while it had a damaged file moved aside: that file is the tape.
     if (file.Status == FileStatus::Missing) {
-        FileRead aside = ReadPlainFile(AsidePath(*target), kMaxTapeBytes + 1, sys);
+        FileRead aside = ReadPlainFile(AsidePath(*target), kMaxTapeBytes + 1, sys, Whose::Mine);
         if (aside.Status == FileStatus::Read) file = std::move(aside);
     }
     if (file.Status != FileStatus::Read) return {file.Status, LoadedTape{}};
@@ -95,31 +102,43 @@ std::optional<SaveFailure> SaveTapeFile(const std::string& path, std::string_vie
     }
 
     // 3. What must be kept, so that no save destroys a tape. First a damaged file that a
-    // cut-short save left aside.
+    // cut-short save left aside: its permissions are the tape's when it stands in for a
+    // missing data file. In a folder that others may write, only one of this user's.
     const std::string aside = AsidePath(data);
+    const bool shared = OthersMayWrite(FolderOf(data), sys);
+    std::optional<mode_t> mode;
+    if (old.Status == FileStatus::Read) mode = old.Mode & 07777;
     struct stat st {};
-    if (sys.Lstat(aside.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    if (sys.Lstat(aside.c_str(), &st) == 0 && MayUse(st, shared, Whose::Mine, sys)) {
+        if (!mode) mode = st.st_mode & 07777;
         if (const int error = MoveToKeptName(aside, data, sys)) {
             return SaveFailure{SaveStep::Keep, error};
         }
     }
-    // Then the old file: a whole tape as the previous one; a damaged file under the first
-    // free kept name, copied when it is no longer than the loader reads, otherwise moved aside
-    // now and given its kept name once the new tape is in place. old_at is where the old tape
-    // is then, to go back under its own name when the new one cannot take it.
+    // Then the old file: a whole tape as the previous one, replacing only a previous file of
+    // the save's own (anything else there keeps the old tape under the next free name); a
+    // damaged file under the first free kept name, copied when it is no longer than the
+    // loader reads, otherwise moved aside now and given its kept name once the new tape is in
+    // place. old_at is where the old tape is then, to go back under its own name when the new
+    // one cannot take it.
     std::string old_at;
     if (old.Status == FileStatus::Read) {
         int error = 0;
         if (ParseTape(old.Bytes).Whole) {
-            old_at = PreviousPath(data);
-            error = PutCopy(old_at, old, Put::Over, data, sys);
+            const auto previous = [&](const std::string& name) {
+                return sys.Lstat(name.c_str(), &st) == 0 && !MayUse(st, true, Whose::Mine, sys)
+                           ? EEXIST
+                           : PutCopy(name, old, Put::Over, data, sys);
+            };
+            error = UnderFirstFreeName(
+                kMaxKeptCopies, [&](int n) { return PreviousName(data, n); }, previous, &old_at);
         } else if (old.Bytes.size() <= kMaxTapeBytes) {
             const auto copy = [&](const std::string& kept) {
                 return sys.Lstat(kept.c_str(), &st) == 0 ? EEXIST
                                                          : PutCopy(kept, old, Put::New, data, sys);
             };
             error = UnderFirstFreeName(
-                kMaxKeptCopies, [&](int number) { return KeptName(data, number); }, copy, &old_at);
+                kMaxKeptCopies, [&](int n) { return KeptName(data, n); }, copy, &old_at);
         } else {
             old_at = aside;
             error = MoveToNewName(data, aside, sys);
@@ -132,8 +151,6 @@ std::optional<SaveFailure> SaveTapeFile(const std::string& path, std::string_vie
     // the name is still free.
     const bool moved_aside = old_at == aside;
     const Put how = old.Status == FileStatus::Missing || moved_aside ? Put::New : Put::Over;
-    const std::optional<mode_t> mode =
-        old.Status == FileStatus::Read ? std::optional<mode_t>(old.Mode & 07777) : std::nullopt;
     if (const auto failed = WriteWhole(data, bytes, mode, how, data, sys)) {
         // The old tape goes back under its own name when nothing is there now: moved aside, or
         // replaced by a new file that could not be made durable. When even that fails, a

@@ -24,7 +24,8 @@ struct TapeFileRead {
 
 // The tape in the data file at path, or in the file a link there leads to (LeadsTo). When
 // nothing is there, also through a link that leads where nothing is, the tape is the damaged
-// file a cut-short save left at AsidePath beside that name, if one is there.
+// file a cut-short save left at AsidePath beside that name, if one is there (in a folder that
+// others may write, only a plain file of this user's with no second name: MayUse).
 TapeFileRead ReadTapeFile(const std::string& path, SysCalls& sys = RealSysCalls());
 
 // The names beside a data file at data_path (in the folder of the file a link leads to):
@@ -46,9 +47,14 @@ inline constexpr std::chrono::milliseconds kSaveLockPatience{1000};
 // what is there; keeping what must be kept; writing the new tape into a temporary file; and
 // renaming it into the data file's place, so that the data file always holds the old tape or
 // the new one, whole. What is kept: a damaged file that a cut-short save left at AsidePath, and
-// the old file itself, a whole tape as PreviousPath (one generation), a file that does not read
-// whole as "tallimo10.unreadable.txt" (then -2, -3, ...), never partial there: copied when it
-// is no longer than the loader reads, otherwise moved there by way of AsidePath. No value when
+// the old file itself, a whole tape as PreviousPath (one generation; when something that is not
+// the save's own file stands there, as "tallimo10.previous-2.txt", -3, ...), a file that does
+// not read whole as "tallimo10.unreadable.txt" (then -2, -3, ...), never partial there: copied
+// when it is no longer than the loader reads, otherwise moved there by way of AsidePath. Every
+// file written has the tape's permissions: the old file's, or the aside file's where that
+// stands in for a missing data file. In a folder that others may write, no link of another
+// user is followed and no lock, aside, previous or temporary file that is not this user's own
+// is used or removed (MayUse). No value when
 // saved; otherwise the step that failed, with the old file as it was. A path that leads neither
 // to a plain file nor to nothing is refused (Place), as is a read-only file (ReadOnly, also for
 // root: the user made it so). When a damaged file moved aside cannot be moved back after a

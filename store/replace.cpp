@@ -68,6 +68,7 @@ int SysCalls::ListFolder(const char* path, std::size_t cap, std::vector<std::str
     ::closedir(dir);
     return 0;
 }
+uid_t SysCalls::Euid() { return ::geteuid(); }
 std::chrono::steady_clock::time_point SysCalls::Now() { return std::chrono::steady_clock::now(); }
 void SysCalls::Sleep(std::chrono::milliseconds how_long) { std::this_thread::sleep_for(how_long); }
 
@@ -177,6 +178,18 @@ bool MayWrite(const std::string& path, mode_t mode, SysCalls& sys) {
     return (mode & 0222) != 0 && sys.Access(path.c_str(), W_OK) == 0;
 }
 
+bool OthersMayWrite(const std::string& folder, SysCalls& sys) {
+    struct stat st {};
+    if (sys.Stat(folder.c_str(), &st) != 0) return true;
+    return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (st.st_uid != sys.Euid() && st.st_uid != 0);
+}
+
+bool MayUse(const struct stat& st, bool shared, Whose whose, SysCalls& sys) {
+    if (!S_ISREG(st.st_mode)) return false;
+    if (!shared) return true;
+    return st.st_nlink == 1 && (whose == Whose::Anyone || st.st_uid == sys.Euid());
+}
+
 bool MakeFolders(const std::string& path, SysCalls& sys) {
     if (IsFolder(path, sys)) return true;
     if (errno != ENOENT) return false;
@@ -212,6 +225,10 @@ std::optional<std::string> LeadsTo(const std::string& path, SysCalls& sys) {
             return *folder == "/" ? "/" + NameOf(at) : PathIn(*folder, NameOf(at));
         }
         if (!S_ISLNK(st.st_mode)) return links == 0 ? path : sys.Realpath(at.c_str());
+        if (st.st_uid != sys.Euid() && OthersMayWrite(FolderOf(at), sys)) {
+            errno = EACCES;
+            return std::nullopt;
+        }
         if (links == kMaxLinks) {
             errno = ELOOP;
             return std::nullopt;
@@ -226,7 +243,7 @@ std::optional<std::string> LeadsTo(const std::string& path, SysCalls& sys) {
     }
 }
 
-FileRead ReadPlainFile(const std::string& path, std::size_t cap, SysCalls& sys) {
+FileRead ReadPlainFile(const std::string& path, std::size_t cap, SysCalls& sys, Whose whose) {
     FileRead r;
     r.Path = path;
     const auto unreadable = [&r] {
@@ -248,13 +265,14 @@ FileRead ReadPlainFile(const std::string& path, std::size_t cap, SysCalls& sys) 
         if (!real || sys.Stat(real->c_str(), &st) != 0) return r;
         r.Path = *real;
     }
-    if (!S_ISREG(st.st_mode)) return r;
+    const bool shared = OthersMayWrite(FolderOf(r.Path), sys);
+    if (!MayUse(st, shared, whose, sys)) return r;
     // Non-blocking and not through a link, and looked at again once open, in case something
     // else took the name since.
     Fd fd(sys,
           sys.Open(r.Path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC, 0));
     if (!fd.Ok() || sys.Fstat(fd.Get(), &st) != 0) return unreadable();
-    if (!S_ISREG(st.st_mode)) return r;
+    if (!MayUse(st, shared, whose, sys)) return r;
     r.Mode = st.st_mode;
     std::array<char, 16384> buf;
     while (r.Bytes.size() < cap) {
@@ -316,6 +334,8 @@ void RemoveStaleTemps(const std::string& path, SysCalls& sys) {
     constexpr std::size_t kMaxNames = 100000;
     const std::string folder = FolderOf(path);
     const std::string prefix = TempPrefix(NameOf(path));
+    // In a folder that others may write, a name like ours may be somebody else's.
+    const bool shared = OthersMayWrite(folder, sys);
     std::vector<std::string> names;
     if (sys.ListFolder(folder.c_str(), kMaxNames, names) != 0) return;
     for (const std::string& name : names) {
@@ -323,8 +343,11 @@ void RemoveStaleTemps(const std::string& path, SysCalls& sys) {
         if (name.size() > prefix.size() && name[prefix.size()] != '-') continue;
         const std::string stale = PathIn(folder, name);
         struct stat st {};
+        if (sys.Lstat(stale.c_str(), &st) != 0) continue;
         // A folder under that name is not ours to empty.
-        if (sys.Lstat(stale.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) sys.Unlink(stale.c_str());
+        if (shared ? MayUse(st, true, Whose::Mine, sys) : !S_ISDIR(st.st_mode)) {
+            sys.Unlink(stale.c_str());
+        }
     }
 }
 
@@ -332,8 +355,9 @@ void RemoveStaleTemps(const std::string& path, SysCalls& sys) {
 // Something else under the name is never opened (a device may act on an open) and refuses
 // the lock with EEXIST.
 int SaveLock::OpenLockFile() {
+    const bool shared = OthersMayWrite(FolderOf(path_), sys_);
     struct stat st {};
-    if (sys_.Lstat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (sys_.Lstat(path_.c_str(), &st) == 0 && !MayUse(st, shared, Whose::Mine, sys_)) {
         errno = EEXIST;
         return -1;
     }
@@ -343,7 +367,7 @@ int SaveLock::OpenLockFile() {
     int error = 0;
     if (sys_.Fstat(fd, &st) != 0) {
         error = LastError();
-    } else if (!S_ISREG(st.st_mode)) {
+    } else if (!MayUse(st, shared, Whose::Mine, sys_)) {
         error = EEXIST;
     }
     if (error == 0) return fd;

@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/outcome.h"
@@ -46,6 +48,8 @@ class SysCalls {
     // The names in the folder (without "." and ".."), at most cap of them; -1 with errno when
     // it cannot be read.
     virtual int ListFolder(const char* path, std::size_t cap, std::vector<std::string>& names);
+    // The user the files are made as, whose links and files count as the save's own.
+    virtual uid_t Euid();
     // The clock that bounds waiting for another window's save, and the pause between looks.
     virtual std::chrono::steady_clock::time_point Now();
     virtual void Sleep(std::chrono::milliseconds how_long);
@@ -63,10 +67,25 @@ int WriteAll(SysCalls& sys, int fd, std::string_view bytes);
 // it counts as read-only for everyone.
 bool MayWrite(const std::string& path, mode_t mode, SysCalls& sys);
 
+// Whether users other than this one may put names into the folder: its group or others may
+// write it (a shared or sticky folder), or it belongs to another user than this one or root.
+// There a link or a second name of a file may have been planted by somebody else. True too
+// when the folder cannot be looked at.
+bool OthersMayWrite(const std::string& folder, SysCalls& sys);
+
+// Whose files a look into a folder that others may write takes (anywhere else, anyone's).
+enum class Whose { Anyone, Mine };
+
+// Whether the file that st describes (from lstat or fstat) may be read or replaced: a plain
+// file; in a folder that others may write (shared) also one with no second name, since a hard
+// link planted there leads to a file elsewhere, and for Mine one of this user.
+bool MayUse(const struct stat& st, bool shared, Whose whose, SysCalls& sys);
+
 enum class FileStatus {
     Read,        // a plain file, read
     Missing,     // nothing at the path, not even a link
-    NotPlain,    // a folder, FIFO, device, socket or a link to one, or a link leading nowhere
+    NotPlain,    // a folder, FIFO, device, socket or a link to one, a link leading nowhere, or
+                 // in a folder that others may write a link or file that is not to be trusted
     Unreadable,  // a plain file that could not be opened or read
 };
 
@@ -84,12 +103,17 @@ struct FileRead {
 // links (each relative target taken in the folder of its link, at most as many links as the
 // kernel follows), the canonical path of what the last one leads to, or, when nothing is
 // there, the name it leads to in the canonical path of its folder. No value, with errno, for a
-// loop of links, or a link into a folder that is not there or cannot be looked into.
+// loop of links, a link into a folder that is not there or cannot be looked into, and a link
+// of another user in a folder that others may write (EACCES, as the kernel's protected links
+// refuse such a link in a sticky folder): anybody may have put that one there.
 std::optional<std::string> LeadsTo(const std::string& path, SysCalls& sys);
 
-// Reads at most cap bytes of the plain file that path leads to. Anything else is never opened
-// for reading: a FIFO can neither block the caller nor a device flood it.
-FileRead ReadPlainFile(const std::string& path, std::size_t cap, SysCalls& sys);
+// Reads at most cap bytes of the plain file that path leads to, when MayUse takes it in its
+// folder for whose. Anything else is never opened for reading: a FIFO can neither block the
+// caller nor a device flood it, and no link or second name planted in a shared folder hands
+// over a file from elsewhere.
+FileRead ReadPlainFile(const std::string& path, std::size_t cap, SysCalls& sys,
+                       Whose whose = Whose::Anyone);
 
 // Makes something under the first name that is free: make(name_of(1)), make(name_of(2)), ...
 // for at most tries names, going on while make says EEXIST (the name is taken). 0 with the
@@ -137,19 +161,21 @@ std::string TempPrefix(const std::string& path);
 
 // Removes the temporary files that saves of path left behind when they were cut short (and
 // nothing else: only names that begin with TempPrefix(path) followed by nothing or "-", never
-// a folder). Only while holding the SaveLock of path, when no other save can be using them.
+// a folder, and in a folder that others may write only what MayUse takes as this user's). Only
+// while holding the SaveLock of path, when no other save can be using them.
 void RemoveStaleTemps(const std::string& path, SysCalls& sys);
 
 // The advisory lock that one save of a folder holds while it works, so that the saves of two
 // windows on one folder take turns: flock on the lock file beside the data file, created when
-// needed and removed when the save is done. Waits at most patience for another save to end.
+// needed and removed when the save is done. Waits at most patience for another save to end. In
+// a folder that others may write, only a lock file of this user's (MayUse) is taken.
 class SaveLock {
   public:
     enum class Result {
         Held,         // this save may go on
         Unsupported,  // the file system keeps no locks: the save goes on unserialised
         Busy,         // another save held it for longer than the patience
-        Failed,       // no lock file could be made (or something not ours stands there)
+        Failed,       // no lock file could be made, or something not the save's own stands there
     };
     SaveLock(const std::string& lock_path, SysCalls& sys, std::chrono::milliseconds patience);
     ~SaveLock();
