@@ -112,8 +112,11 @@ struct Outcome {
     std::optional<Stepped> Undo;
     std::optional<std::string> RateSet;  // the tax rate now in use, in percent ("7.5")
     std::optional<int> Noted;            // the row whose note was written or removed
-    int Pasted = 0;                      // rows entered from pasted lines
-    std::optional<int> PasteRefused;     // the pasted line (from 0) whose refusal undid the paste
+    // Loading found notes it could not read, or that belong to another tape: they stay in the
+    // notes file until the next save keeps them aside under this name.
+    std::optional<std::string> NotesSetAside;
+    int Pasted = 0;                   // rows entered from pasted lines
+    std::optional<int> PasteRefused;  // the pasted line (from 0) whose refusal undid the paste
 
     // The tape's rows or total changed.
     bool TapeChanged() const {
