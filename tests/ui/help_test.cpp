@@ -2,12 +2,13 @@
 // its About box names the version, the licence, the data file and the voice folder.
 #include "ui/help.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTextBrowser>
 #include <QtTest>
 #include <memory>
 
@@ -64,13 +65,31 @@ class HelpTest : public QObject {
         QVERIFY(keys);
         QCOMPARE(keys->windowTitle(), QString("Tallimo keys"));
         QVERIFY(!QApplication::activeModalWidget());  // it stays open beside the calculator
-        const QString shown = keys->findChild<QTextBrowser*>("KeyTable")->toPlainText();
+        auto* text = keys->findChild<QPlainTextEdit*>("KeyTable");
+        QVERIFY(text);
+        const QString shown = text->toPlainText();
         for (const char* words :
-             {"What it does", "Ctrl+Z / Ctrl+Shift+Z, Ctrl+Y", "equation = answer", "Ctrl+P",
-              "print the tape", "append /100", "F1"}) {
+             {"Ctrl+Z / Ctrl+Shift+Z, Ctrl+Y: undo / redo", "equation = answer",
+              "Ctrl+P: print the tape", "%: append /100", "F1: this table of keys",
+              "Orca+Backspace", "The tax rate in use: 5 %"}) {
             QVERIFY2(shown.contains(words), words);
         }
-        QVERIFY(!shown.contains("| "));  // drawn as a table, not as Markdown text
+        QVERIFY(!shown.contains("| "));  // lines to read, not Markdown text
+        QVERIFY(!shown.contains("`"));
+        // A screen reader reads it as a document with a caret: read-only text that has the
+        // focus, its whole text reachable through the text interface.
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(text));
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(text);
+        QVERIFY(node);
+        QCOMPARE(node->role(), QAccessible::EditableText);
+        QVERIFY(node->state().readOnly);
+        QVERIFY(node->state().focusable);
+        QAccessibleTextInterface* lines = node->textInterface();
+        QVERIFY(lines);
+        QCOMPARE(lines->text(0, lines->characterCount()), shown);
+        int start = 0, end = 0;
+        QCOMPARE(lines->textAtOffset(0, QAccessible::LineBoundary, &start, &end),
+                 QString("Keys of the calculator"));
         QVERIFY(w_->Calculator() == before);
         // Pressed again, the same window comes to the front.
         QTest::keyClick(w_.get(), Qt::Key_F1);
