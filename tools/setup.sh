@@ -37,7 +37,7 @@ for arg in "$@"; do
                    qt6ct qt6-gtk-platformtheme gnome-themes-extra dbus-daemon
                    pulseaudio pulseaudio-utils libasound2-plugins)
             sets+=(tests) ;;
-        --package) pkgs+=(dpkg-dev lintian debootstrap fakeroot); sets+=(package) ;;
+        --package) pkgs+=(dpkg-dev lintian debootstrap); sets+=(package) ;;
         --bench) pkgs+=(pulseaudio pulseaudio-utils libasound2-plugins bc); sets+=(benchmarks) ;;
         --voice) pkgs+=(espeak-ng sox pocketsphinx pocketsphinx-en-us python3-pocketsphinx)
                  sets+=(voice) ;;
