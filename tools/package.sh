@@ -21,7 +21,7 @@ for arg in "$@"; do
     case "$arg" in
         --chroot) chroot_trial=1 ;;
         -h | --help)
-            sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'
+            sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'
             exit 0
             ;;
         *)
