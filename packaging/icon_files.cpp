@@ -1,5 +1,5 @@
-// Writes the desktop's icon theme files of the calculator: the PNGs at each size and the SVG,
-// all drawn from the window icon's own rectangles.
+// Writes the desktop's icon theme files of the calculator: the PNGs at each size, drawn from the
+// icon's SVG sources as the window draws its own icon, and the detailed SVG as the scalable one.
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
@@ -57,7 +57,6 @@ int main(int argc, char** argv) {
         }
         ok &= WriteWhole(QString("%1/%2x%2/apps/%3.png").arg(dir).arg(size).arg(name), png);
     }
-    ok &= WriteWhole(QString("%1/scalable/apps/%2.svg").arg(dir, name),
-                     tallimo::IconSvg(256).toUtf8());
+    ok &= WriteWhole(QString("%1/scalable/apps/%2.svg").arg(dir, name), tallimo::IconSvg(256));
     return ok ? 0 : 1;
 }

@@ -7,8 +7,12 @@
 #   bash tools/package.sh            build-package/tallimo_<version>_<arch>.deb and lintian
 #   bash tools/package.sh --chroot   the same, then the trial in a clean root (needs root)
 #
-# The clean root is made once with debootstrap under build-package/ and copied for each trial,
-# so every trial starts from the same untouched system.
+# Building needs no root: CPack writes every file of the package as root's, whoever builds it.
+# Run as root, it checks the package with lintian as the user nobody, since lintian unpacks
+# what it checks and is not meant to run with root's rights. The trial needs root to make the
+# root with debootstrap, mount /proc and /dev/pts in it and chroot into it; the clean root is
+# made once under build-package/ and copied for each trial, so every trial starts from the same
+# untouched system.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,7 +21,7 @@ for arg in "$@"; do
     case "$arg" in
         --chroot) chroot_trial=1 ;;
         -h | --help)
-            sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
+            sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'
             exit 0
             ;;
         *)
@@ -26,6 +30,12 @@ for arg in "$@"; do
             ;;
     esac
 done
+
+if [ "$chroot_trial" -eq 1 ] && [ "$(id -u)" -ne 0 ]; then
+    echo "package.sh: --chroot needs root, to make a Debian root with debootstrap, mount /proc" \
+        "and /dev/pts in it and chroot into it" >&2
+    exit 1
+fi
 
 bash tools/setup.sh --package
 
@@ -48,19 +58,31 @@ debs=("$out"/*.deb)
 deb=${debs[0]}
 echo "package: $deb"
 
-if lintian --fail-on error,warning --info "$deb"; then
+# lintian unpacks what it checks and is not meant to run with root's rights: as root it reads a
+# copy of the package in a scratch folder of its own, as the user nobody.
+lint=(lintian)
+lint_deb=$deb
+lint_dir=""
+if [ "$(id -u)" -eq 0 ]; then
+    lint_dir=$(mktemp -d)
+    trap 'rm -rf "$lint_dir"' EXIT
+    cp "$deb" "$lint_dir/"
+    chown -R nobody "$lint_dir"
+    lint=(runuser -u nobody -- env HOME="$lint_dir" TMPDIR="$lint_dir" lintian)
+    lint_deb=$lint_dir/${deb##*/}
+fi
+if "${lint[@]}" --fail-on error,warning --info "$lint_deb"; then
     echo "lintian: no errors or warnings"
 else
     echo "lintian: the package has errors or warnings" >&2
     exit 1
 fi
+if [ -n "$lint_dir" ]; then
+    rm -rf "$lint_dir"
+    trap - EXIT
+fi
 
 [ "$chroot_trial" -eq 1 ] || exit 0
-
-if [ "$(id -u)" -ne 0 ]; then
-    echo "package.sh: --chroot needs root (debootstrap and chroot)" >&2
-    exit 1
-fi
 
 base="$out/bookworm-base"
 root="$out/bookworm-trial"

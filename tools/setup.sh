@@ -1,32 +1,58 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing the calculator need.
-# Installs nothing when they are all present. Pass --voice to add the tools that
-# regenerate the voice samples and the speech recogniser that tools/check-voice.sh measures
-# them with, --desktop for the Xvfb screenshot tools, --tests for what the
-# test suite runs besides the build (validators of the desktop files, a private X server to
-# drive the real program, a PDF text reader, the FAT driver and its formatter for the save test
-# on a FAT stick, a dark Qt palette and GTK's dark theme for the contrast table), --package for
-# what tools/package.sh uses, --bench for the sound server, its recorder and ALSA's route to it
-# that tools/bench-readback.sh uses, --a11y for the screen reader, its bus and a window manager
-# that tools/check-screen-reader.sh runs.
+# Installs the Debian packages that building and running the calculator need, and with the
+# options below what its other tools need; installs nothing when they are all present.
+#
+#   bash tools/setup.sh            the compiler, CMake, Qt, the sound and font libraries, fonts
+#   bash tools/setup.sh --tests    also what tools/test.sh runs: GoogleTest, clang 14 and its
+#                                  sanitizer runtime, clang-format 14 and git for the format
+#                                  check, the desktop files' validators, a private X server to
+#                                  drive the real program, a PDF text reader, the FAT driver and
+#                                  its formatter, a dark Qt palette and GTK's dark theme, a
+#                                  session bus, and a sound server with ALSA's route to it
+#   --package  what tools/package.sh uses (dpkg's tools, lintian, debootstrap)
+#   --bench    the sound server, its recorder and bc for the benchmarks
+#   --voice    espeak-ng, sox and the speech recogniser of tools/make-voice.sh, check-voice.sh
+#   --desktop  the Xvfb screenshot tools
+#   --a11y     the screen reader, its bus and a window manager of tools/check-screen-reader.sh
+#   --list     print the packages of the sets given, one a line, and install nothing
 set -euo pipefail
 
+# Building and running: the first start of the calculator waits for these and nothing more.
 # fonts-liberation2 brings Liberation Mono, the face the window and the PDF listing ask for by
-# name (it has Courier New's metrics); libfontconfig-dev lets the window start fontconfig early.
-pkgs=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-      clang-format-14 qt6-base-dev qt6-qpa-plugins libgl-dev libsndfile1-dev libasound2-dev
-      libgtest-dev fonts-liberation2 fontconfig libfontconfig-dev)
+# name (it has Courier New's metrics); fonts-dejavu-core is the desktop's sans-serif face of
+# the dialogs, which would otherwise fall back to the fixed-pitch one; libfontconfig-dev lets
+# the window start fontconfig early; qt6-svg-dev draws the icon from its SVG source.
+run=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev qt6-qpa-plugins
+     libgl-dev libsndfile1-dev libasound2-dev fonts-liberation2 fonts-dejavu-core fontconfig
+     libfontconfig-dev)
+
+pkgs=("${run[@]}")
+sets=("build and run")
+list=0
 for arg in "$@"; do
     case "$arg" in
-        --voice) pkgs+=(espeak-ng sox pocketsphinx pocketsphinx-en-us python3-pocketsphinx) ;;
-        --desktop) pkgs+=(xvfb xdotool imagemagick x11-utils) ;;
-        --tests) pkgs+=(desktop-file-utils appstream xvfb xdotool poppler-utils fusefat dosfstools
-                        qt6ct qt6-gtk-platformtheme gnome-themes-extra dbus-daemon) ;;
-        --package) pkgs+=(dpkg-dev lintian debootstrap) ;;
-        --bench) pkgs+=(pulseaudio pulseaudio-utils libasound2-plugins bc) ;;
-        --a11y) pkgs+=(orca at-spi2-core openbox dbus xvfb xdotool) ;;
+        --tests)
+            pkgs+=(libgtest-dev clang libclang-rt-14-dev clang-format-14 git
+                   desktop-file-utils appstream xvfb xdotool poppler-utils fusefat dosfstools
+                   qt6ct qt6-gtk-platformtheme gnome-themes-extra dbus-daemon
+                   pulseaudio pulseaudio-utils libasound2-plugins)
+            sets+=(tests) ;;
+        --package) pkgs+=(dpkg-dev lintian debootstrap); sets+=(package) ;;
+        --bench) pkgs+=(pulseaudio pulseaudio-utils libasound2-plugins bc); sets+=(benchmarks) ;;
+        --voice) pkgs+=(espeak-ng sox pocketsphinx pocketsphinx-en-us python3-pocketsphinx)
+                 sets+=(voice) ;;
+        --desktop) pkgs+=(xvfb xdotool imagemagick x11-utils); sets+=(screenshots) ;;
+        --a11y) pkgs+=(orca at-spi2-core openbox dbus xvfb xdotool); sets+=("screen reader") ;;
+        --list) list=1 ;;
+        *) echo "setup.sh: unknown option $arg (see the head of tools/setup.sh)" >&2; exit 2 ;;
     esac
 done
+mapfile -t pkgs < <(printf '%s\n' "${pkgs[@]}" | awk '!seen[$0]++')
+
+if [ "$list" -eq 1 ]; then
+    printf '%s\n' "${pkgs[@]}"
+    exit 0
+fi
 
 missing=()
 for p in "${pkgs[@]}"; do
@@ -39,5 +65,9 @@ done
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+what=$(printf '%s, ' "${sets[@]}")
+echo "setup.sh: installing ${#missing[@]} Debian packages (for: ${what%, }): ${missing[*]}"
+echo "setup.sh: reading the package lists (apt-get update)"
+$sudo apt-get update
+$sudo apt-get install -y --no-install-recommends "${missing[@]}"
+echo "setup.sh: installed ${missing[*]}"

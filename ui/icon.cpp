@@ -1,36 +1,27 @@
-// Draws the calculator's icon from its one list of rectangles, as pixels or as SVG.
+// Draws the calculator's icon from its SVG sources, at any size, for the window and the desktop.
 #include "ui/icon.h"
 
 #include <QIconEngine>
 #include <QPainter>
+#include <QSvgRenderer>
 #include <algorithm>
+
+#include "ui/icon_svg.h"
 
 namespace tallimo {
 
-std::vector<IconRect> IconShapes(int size) {
-    // The frame is half the plus sign's stroke; the stroke stays even so that the plus sits
-    // exactly on the middle line of an even-sized icon.
-    const int thick = 2 * std::max(1, (size + 16) / 32);
-    const int frame = thick / 2;
-    const int margin = size * 3 / 16;
-    const QRect bar(0, margin, size, size - 2 * margin);
-    const int arm = bar.height() * 3 / 10;
-    const int mid = size / 2;
-    return {
-        {bar, QColor(Qt::black)},
-        {bar.adjusted(frame, frame, -frame, -frame), QColor(255, 0, 0)},
-        {QRect(mid - arm, mid - thick / 2, 2 * arm, thick), QColor(Qt::white)},
-        {QRect(mid - thick / 2, mid - arm, thick, 2 * arm), QColor(Qt::white)},
-    };
+QByteArray IconSvg(int size) {
+    return QByteArray(size < kDetailedIconSmallest ? kIconSvgSmall : kIconSvgDetailed);
 }
 
 QImage IconRaster(int size) {
-    QImage img(size, size, QImage::Format_ARGB32);
+    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
+    QSvgRenderer svg(IconSvg(size));
     QPainter p(&img);
-    for (const IconRect& r : IconShapes(size)) p.fillRect(r.Area, r.Fill);
+    svg.render(&p, QRectF(0, 0, size, size));
     p.end();
-    return img;
+    return img.convertToFormat(QImage::Format_ARGB32);
 }
 
 QPixmap IconImage(int size) { return QPixmap::fromImage(IconRaster(size)); }
@@ -65,23 +56,5 @@ class DrawnIcon : public QIconEngine {
 }  // namespace
 
 QIcon WindowIcon() { return QIcon(new DrawnIcon); }
-
-QString IconSvg(int size) {
-    QString svg = QString(
-                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%1\" "
-                      "viewBox=\"0 0 %1 %1\" shape-rendering=\"crispEdges\">\n")
-                      .arg(size);
-    for (const IconRect& r : IconShapes(size)) {
-        svg += QString("  <rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"%5\"/>\n")
-                   .arg(r.Area.x())
-                   .arg(r.Area.y())
-                   .arg(r.Area.width())
-                   .arg(r.Area.height())
-                   .arg(r.Fill.name());
-    }
-    svg += "</svg>\n";
-    return svg;
-}
 
 }  // namespace tallimo

@@ -1,20 +1,17 @@
-// The calculator's icon: one list of rectangles from which the window icon, the desktop's
-// PNG icons and the scalable SVG icon are all drawn.
+// The calculator's icon, an adding machine with its paper tape: the window icon and the
+// desktop's PNG icons, all drawn from the two SVG sources in packaging/icons.
 #pragma once
 
-#include <QColor>
+#include <QByteArray>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
-#include <QRect>
-#include <QString>
 #include <array>
-#include <vector>
 
 namespace tallimo {
 
 // The sizes, in pixels, of the icon files the desktop is given; the window's icon is drawn
-// just as crisp at any other size.
+// afresh at any other size too.
 inline constexpr std::array<int, 4> kIconSizes = {16, 32, 48, 256};
 
 // The largest size the window itself offers the window manager, which sends every offered size
@@ -22,29 +19,22 @@ inline constexpr std::array<int, 4> kIconSizes = {16, 32, 48, 256};
 // dock, a task switcher) take the desktop's icon files named by the desktop entry.
 inline constexpr int kWindowIconLargest = 48;
 
-// One filled rectangle of the icon, in pixels of a square of the given size.
-struct IconRect {
-    QRect Area;
-    QColor Fill;
-};
+// Sizes below this one are drawn from the picture fitted to the 16-pixel grid (crisp at 16 and
+// 32), this one and larger from the detailed picture on the 48-unit grid (crisp at 48).
+inline constexpr int kDetailedIconSmallest = 40;
 
-// The icon at `size` pixels square, back to front: a red bar across the full width inside a
-// black frame, a white plus in its middle, transparent margins above and below. Every edge
-// lies on a whole pixel, so each size is drawn crisp rather than scaled: the frame is one
-// pixel at 16 and 32 and grows with the size from 48 on, the plus keeps its proportions.
-std::vector<IconRect> IconShapes(int size);
+// The SVG source the icon is drawn from at `size` pixels.
+QByteArray IconSvg(int size);
 
-// The icon painted at `size` pixels (no display needed).
+// The icon painted at `size` pixels square, transparent around the machine and its tape (no
+// display needed).
 QImage IconRaster(int size);
 
 // The window's icon at `size` pixels.
 QPixmap IconImage(int size);
 
 // The window's icon, drawn afresh at whatever size and screen scale it is asked for, so that
-// it stays crisp on a scaled desktop instead of being stretched from a smaller image.
+// it stays sharp on a scaled desktop instead of being stretched from a smaller image.
 QIcon WindowIcon();
-
-// The icon as an SVG document whose canvas is `size` units square.
-QString IconSvg(int size);
 
 }  // namespace tallimo

@@ -87,7 +87,9 @@ case "$what" in
                 bad "no ${size}x${size} icon"
             fi
         done
-        grep -q '<svg ' "$prefix/share/icons/hicolor/scalable/apps/$id.svg" || bad "no SVG icon"
+        # The scalable icon is the detailed SVG source itself.
+        cmp -s "$src/packaging/icons/$id.svg" "$prefix/share/icons/hicolor/scalable/apps/$id.svg" ||
+            bad "the SVG icon is not packaging/icons/$id.svg"
 
         man=$prefix/share/man/man1/tallimo.1.gz
         check_gzip "$man"

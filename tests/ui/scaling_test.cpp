@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/ui/shown_window.h"
+#include "ui/icon.h"
 
 using tallimo::ShownWindow;
 
@@ -296,25 +297,42 @@ class ScalingTest : public QObject {
         }
     }
 
-    // The icon at the size the desktop asks for on a scaled screen is drawn, not stretched:
-    // only its own four colours and full transparency, no blurred edges.
+    // The icon at the size the desktop asks for on a scaled screen is drawn at that size, not
+    // stretched from a smaller image: it is the icon as drawn for that many pixels, and at
+    // scale 1, where its small picture falls on whole pixels, no edge is blurred.
     void theIconStaysSharp() {
         for (double scale : {1.0, 1.25, 1.5, 2.0}) {
             const QImage icon = icons_.at(scale).convertToFormat(QImage::Format_ARGB32);
-            QCOMPARE(icon.width(), qRound(32 * scale));
-            int blurred = 0;
-            for (int y = 0; y < icon.height(); ++y) {
-                for (int x = 0; x < icon.width(); ++x) {
-                    const QRgb px = icon.pixel(x, y);
-                    if (qAlpha(px) == 0) continue;
-                    const QColor c = QColor::fromRgba(px);
-                    blurred += qAlpha(px) != 255 ||
-                               (c != Qt::black && c != Qt::white && c != QColor(255, 0, 0));
+            const int size = qRound(32 * scale);
+            QCOMPARE(icon.width(), size);
+            const QImage drawn = tallimo::IconRaster(size);
+            int differ = 0;
+            for (int y = 0; y < size; ++y) {
+                for (int x = 0; x < size; ++x) {
+                    // A pixmap may keep its pixels premultiplied: a blended edge may come back a
+                    // step off in any channel.
+                    const QRgb a = icon.pixel(x, y), b = drawn.pixel(x, y);
+                    differ += std::abs(qAlpha(a) - qAlpha(b)) > 2 ||
+                              (qAlpha(b) != 0 && (std::abs(qRed(a) - qRed(b)) > 2 ||
+                                                  std::abs(qGreen(a) - qGreen(b)) > 2 ||
+                                                  std::abs(qBlue(a) - qBlue(b)) > 2));
                 }
             }
-            QVERIFY2(blurred == 0,
-                     qPrintable(QString("%1 blurred pixels at %2").arg(blurred).arg(scale)));
+            QVERIFY2(differ == 0, qPrintable(QString("%1 pixels of the icon at %2 differ from "
+                                                     "the icon drawn at %3 pixels")
+                                                 .arg(differ)
+                                                 .arg(scale)
+                                                 .arg(size)));
         }
+        const QImage icon = icons_.at(1.0).convertToFormat(QImage::Format_ARGB32);
+        int blurred = 0;
+        for (int y = 0; y < icon.height(); ++y) {
+            for (int x = 0; x < icon.width(); ++x) {
+                const int alpha = qAlpha(icon.pixel(x, y));
+                blurred += alpha != 0 && alpha != 255;
+            }
+        }
+        QVERIFY2(blurred == 0, qPrintable(QString("%1 blurred pixels at scale 1").arg(blurred)));
     }
 };
 

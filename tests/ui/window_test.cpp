@@ -15,6 +15,7 @@
 #include "platform/fixed_face.h"
 #include "tests/support/fake_ports.h"
 #include "tests/ui/shown_window.h"
+#include "ui/icon.h"
 
 using tallimo::FakePorts;
 using tallimo::TallimoWindow;
@@ -252,21 +253,15 @@ class WindowTest : public QObject {
                      80.0);
     }
 
+    // The window carries the calculator's icon, drawn for each size it offers (its picture is
+    // checked in the icon's own test).
     void iconInTwoSizes() {
         const QIcon icon = s_->W->windowIcon();
         for (int size : {32, 16}) {
             QVERIFY(icon.availableSizes().contains(QSize(size, size)));
-            const QImage img = icon.pixmap(size).toImage();
+            const QImage img = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
             QCOMPARE(img.size(), QSize(size, size));
-            const int mid = size / 2;
-            QCOMPARE(qAlpha(img.pixel(mid, 0)), 0);         // transparent above
-            QCOMPARE(qAlpha(img.pixel(mid, size - 1)), 0);  // and below
-            QCOMPARE(img.pixelColor(mid, mid), QColor(Qt::white));
-            // Somewhere between the frame and the plus, on the left: red, with a black frame.
-            int y = mid + 1;
-            QCOMPARE(img.pixelColor(0, y), QColor(Qt::black));
-            QCOMPARE(img.pixelColor(2, y), QColor(255, 0, 0));
-            QCOMPARE(img.pixelColor(size - 1, y), QColor(Qt::black));
+            QCOMPARE(img, tallimo::IconRaster(size));
         }
     }
 
