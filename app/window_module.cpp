@@ -9,7 +9,6 @@
 
 #include "listing/listing_pdf.h"
 #include "platform/fixed_face.h"
-#include "platform/session_bus.h"
 #include "ui/window.h"
 
 namespace {
@@ -36,10 +35,8 @@ int WritePdf(int argc, char** argv, const tallimo::Options& options,
 extern "C" __attribute__((visibility("default"))) int TallimoWindowMain(
     int argc, char** argv, const tallimo::Options* options, const tallimo::Placement* placement) {
     if (options->Run == tallimo::Mode::Pdf) return WritePdf(argc, argv, *options, *placement);
-    // Fontconfig starts up, and the session bus is connected, while the application connects
-    // to the window system.
+    // Fontconfig starts up while the application connects to the window system.
     tallimo::PrepareFixedFace();
-    const tallimo::SessionBusAhead bus;
     QApplication app(argc, argv);
     tallimo::TallimoWindow window(QString::fromStdString(placement->DataDir),
                                   QString::fromStdString(placement->WavDir));
