@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <algorithm>
 #include <optional>
 #include <string_view>
@@ -74,6 +76,34 @@ class CaptionLabel : public QLabel {
             static_cast<int>(alignment()) | Qt::TextIncludeTrailingSpaces | Qt::TextSingleLine,
             caption);
     }
+};
+
+// A push button drawn in the palette all the window's keys share. The style keeps one drawn
+// panel for each size and palette, and tells palettes apart by their copy, not their colours:
+// each key drawn in a copy of its own would have it draw all 26 panels afresh.
+class KeyButton : public QPushButton {
+  public:
+    // look: the keys' palette, which outlives the key.
+    KeyButton(const QString& caption, QWidget* parent, const QPalette& look)
+        : QPushButton(caption, parent), look_(look) {}
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter p(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        // Only while the key's colours are still the shared ones (the desktop's palette may
+        // have changed since); whether it is drawn active, inactive or disabled stays its own.
+        if (option.palette == look_) {
+            const QPalette::ColorGroup group = option.palette.currentColorGroup();
+            option.palette = look_;
+            option.palette.setCurrentColorGroup(group);
+        }
+        p.drawControl(QStyle::CE_PushButton, option);
+    }
+
+  private:
+    const QPalette& look_;
 };
 
 // The scroll bar whose only job is to hold the keyboard focus. It reaches a pixel into the
@@ -280,8 +310,8 @@ TallimoWindow::TallimoWindow(std::unique_ptr<Ports> owned, Ports* given, const Q
       owned_ports_(std::move(owned)),
       ports_(*this, given ? *given : *owned_ports_),
       calc_(ports_) {
-    // The desktop's accessibility bridge starts up here, asking the session bus whether a
-    // screen reader listens, while fontconfig may still be looking for the face on its worker.
+    // The desktop's accessibility bridge starts up here: Qt connects it to the session bus to
+    // ask whether a screen reader listens, and the window waits for that.
     (void)QAccessible::isActive();
     AnnounceDesktopEntry();
     if (const QScreen* s = screen()) dpi_ = s->logicalDotsPerInch();
@@ -310,8 +340,12 @@ void TallimoWindow::Build() {
     setGeometry(Px(1065), Px(1395), Px(4935), Px(4095));
     setFixedSize(Px(4935), Px(4095));
 
+    // The keys follow the palette's window background, and so take its text colour too.
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kLightCyan);
+    const QColor back = pal.color(QPalette::Base);
+    pal.setColor(QPalette::Button, back);
+    pal.setColor(QPalette::ButtonText, Readable(pal.color(QPalette::Text), back, kTextContrast));
     setPalette(pal);
     setAutoFillBackground(true);
 
@@ -374,8 +408,8 @@ void TallimoWindow::BuildLabels() {
 }
 
 void TallimoWindow::BuildKeys() {
-    const QFont window_font = CellFont(kKeyPoints, false);
     const QFont small_font = CellFont(kSmallKeyPoints, false);
+    const QFont* const window_font = nullptr;  // the window's own, which the keys inherit
     struct ButtonPlace {
         const char* Name;
         const char* Caption;
@@ -386,37 +420,39 @@ void TallimoWindow::BuildKeys() {
     };
     const ButtonPlace buttons[] = {
         {"BtnAc", "Clr", 240, 2160, 495, 375, &small_font, Button::Ac, 0},
-        {"BtnNum55", "7", 960, 2160, 495, 375, &window_font, Button::Num, '7'},
-        {"BtnNum56", "8", 1560, 2160, 495, 375, &window_font, Button::Num, '8'},
-        {"BtnNum57", "9", 2160, 2160, 495, 375, &window_font, Button::Num, '9'},
+        {"BtnNum55", "7", 960, 2160, 495, 375, window_font, Button::Num, '7'},
+        {"BtnNum56", "8", 1560, 2160, 495, 375, window_font, Button::Num, '8'},
+        {"BtnNum57", "9", 2160, 2160, 495, 375, window_font, Button::Num, '9'},
         {"BtnIns", "Ins", 2880, 2160, 495, 390, &small_font, Button::Ins, 0},
         {"BtnDel", "Del", 3480, 2160, 495, 375, &small_font, Button::Del, 0},
         {"BtnHome", "End", 4200, 2160, 495, 375, &small_font, Button::Home, 0},
-        {"BtnRec", "F", 240, 2640, 495, 375, &window_font, Button::Rec, 0},
-        {"BtnNum52", "4", 960, 2640, 495, 390, &window_font, Button::Num, '4'},
-        {"BtnNum53", "5", 1560, 2640, 495, 375, &window_font, Button::Num, '5'},
-        {"BtnNum54", "6", 2160, 2640, 495, 375, &window_font, Button::Num, '6'},
-        {"BtnLeft", "Lt", 2880, 2640, 495, 375, &window_font, Button::Left, 0},
-        {"BtnRight", "Rt", 3480, 2640, 495, 375, &window_font, Button::Right, 0},
-        {"BtnUp", "Up", 4200, 2640, 495, 375, &window_font, Button::Up, 0},
-        {"BtnCk", "Sd", 240, 3120, 495, 405, &window_font, Button::Ck, 0},
-        {"BtnNum49", "1", 960, 3120, 495, 375, &window_font, Button::Num, '1'},
-        {"BtnNum50", "2", 1560, 3120, 495, 375, &window_font, Button::Num, '2'},
-        {"BtnNum51", "3", 2160, 3120, 495, 375, &window_font, Button::Num, '3'},
-        {"BtnOp42", "*", 2880, 3120, 495, 375, &window_font, Button::Op, '*'},
-        {"BtnOp47", "/", 3480, 3120, 495, 375, &window_font, Button::Op, '/'},
-        {"BtnDown", "Dn", 4200, 3120, 495, 855, &window_font, Button::Down, 0},
+        {"BtnRec", "F", 240, 2640, 495, 375, window_font, Button::Rec, 0},
+        {"BtnNum52", "4", 960, 2640, 495, 390, window_font, Button::Num, '4'},
+        {"BtnNum53", "5", 1560, 2640, 495, 375, window_font, Button::Num, '5'},
+        {"BtnNum54", "6", 2160, 2640, 495, 375, window_font, Button::Num, '6'},
+        {"BtnLeft", "Lt", 2880, 2640, 495, 375, window_font, Button::Left, 0},
+        {"BtnRight", "Rt", 3480, 2640, 495, 375, window_font, Button::Right, 0},
+        {"BtnUp", "Up", 4200, 2640, 495, 375, window_font, Button::Up, 0},
+        {"BtnCk", "Sd", 240, 3120, 495, 405, window_font, Button::Ck, 0},
+        {"BtnNum49", "1", 960, 3120, 495, 375, window_font, Button::Num, '1'},
+        {"BtnNum50", "2", 1560, 3120, 495, 375, window_font, Button::Num, '2'},
+        {"BtnNum51", "3", 2160, 3120, 495, 375, window_font, Button::Num, '3'},
+        {"BtnOp42", "*", 2880, 3120, 495, 375, window_font, Button::Op, '*'},
+        {"BtnOp47", "/", 3480, 3120, 495, 375, window_font, Button::Op, '/'},
+        {"BtnDown", "Dn", 4200, 3120, 495, 855, window_font, Button::Down, 0},
         {"BtnTax", "Tax", 240, 3600, 495, 375, &small_font, Button::Tax, 0},
-        {"BtnNum48", "0", 1080, 3600, 855, 375, &window_font, Button::Num, '0'},
-        {"BtnNum46", ".", 2160, 3600, 495, 375, &window_font, Button::Num, '.'},
-        {"BtnOp43", "+", 2880, 3600, 495, 375, &window_font, Button::Op, '+'},
-        {"BtnOp45", "-", 3480, 3600, 495, 375, &window_font, Button::Op, '-'},
+        {"BtnNum48", "0", 1080, 3600, 855, 375, window_font, Button::Num, '0'},
+        {"BtnNum46", ".", 2160, 3600, 495, 375, window_font, Button::Num, '.'},
+        {"BtnOp43", "+", 2880, 3600, 495, 375, window_font, Button::Op, '+'},
+        {"BtnOp45", "-", 3480, 3600, 495, 375, window_font, Button::Op, '-'},
     };
     for (const ButtonPlace& b : buttons) {
-        QPushButton* btn = AddButton(b.Name, b.Caption, b.Left, b.Top, b.Width, b.Height, *b.Font,
-                                     b.Kind, b.Index);
+        QPushButton* btn =
+            AddButton(b.Name, b.Caption, b.Left, b.Top, b.Width, b.Height, b.Font, b.Kind, b.Index);
         if (b.Kind == Button::Ac) btn_ac_ = btn;
     }
+    // Every key has the same colours: the first key's palette serves them all.
+    key_look_ = btn_ac_->palette();
 }
 
 void TallimoWindow::BuildGuideLines() {
@@ -460,18 +496,12 @@ QLabel* TallimoWindow::AddLabel(const char* name, int left, int top, int width, 
 }
 
 QPushButton* TallimoWindow::AddButton(const char* name, const char* caption, int left, int top,
-                                      int width, int height, const QFont& font, Button b,
+                                      int width, int height, const QFont* font, Button b,
                                       int index) {
-    auto* btn = new QPushButton(caption, this);
+    auto* btn = new KeyButton(caption, this, key_look_);
     btn->setObjectName(name);
     btn->setGeometry(Px(left), Px(top), Px(width), Px(height));
-    btn->setFont(font);
-    QPalette pal = btn->palette();
-    const QColor back = palette().color(QPalette::Base);
-    pal.setColor(QPalette::Button, back);
-    pal.setColor(QPalette::ButtonText,
-                 Readable(palette().color(QPalette::Text), back, kTextContrast));
-    btn->setPalette(pal);
+    if (font) btn->setFont(*font);
     const Spoken words = ButtonWords(b, index);
     btn->setAccessibleName(words.Name);
     btn->setAccessibleDescription(words.Description);

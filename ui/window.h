@@ -2,6 +2,7 @@
 // click and mouse events into the calculator's dispatch.
 #pragma once
 
+#include <QPalette>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -74,7 +75,7 @@ class TallimoWindow : public QWidget {
 
     // How far the window is on its way to closing.
     enum class CloseState {
-        Open,
+        Open,           // no close asked for, or the question on closing was cancelled
         SessionEnding,  // the desktop session ends: the window closes without asking
         Asking,         // the question on closing is open: inputs to the window wait for it
         AfterReading,   // closed during a read-back: the close comes again once it has ended
@@ -96,8 +97,9 @@ class TallimoWindow : public QWidget {
     void BuildGuideLines();
     QLabel* AddLabel(const char* name, int left, int top, int width, int height, const QFont& font,
                      const QColor& back, const QColor& text, Qt::Alignment align);
+    // A key in font, or in the window's own font when font is null.
     QPushButton* AddButton(const char* name, const char* caption, int left, int top, int width,
-                           int height, const QFont& font, Button b, int index);
+                           int height, const QFont* font, Button b, int index);
     void OnClick(Button b, int index);
     bool OnKey(QKeyEvent* event);
     // The Ctrl combinations and F1; false for any other key.
@@ -140,6 +142,7 @@ class TallimoWindow : public QWidget {
     Labels shown_;
     LabelNames names_;
     QPushButton* btn_ac_ = nullptr;
+    QPalette key_look_;  // the keys' colours, one palette that every key is drawn with
     QScrollBar* vscroll_ = nullptr;
     Announcer* announcer_ = nullptr;
 };
