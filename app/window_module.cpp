@@ -10,7 +10,6 @@
 #include "app/module_file.h"
 #include "listing/listing_pdf.h"
 #include "platform/fixed_face.h"
-#include "platform/session_bus.h"
 #include "ui/window.h"
 
 // The build tag, in a section of its own, where the program reads it from the file before it
@@ -41,10 +40,8 @@ int WritePdf(int argc, char** argv, const tallimo::Options& options,
 extern "C" __attribute__((visibility("default"))) int TallimoWindowMain(
     int argc, char** argv, const tallimo::Options* options, const tallimo::Placement* placement) {
     if (options->Run == tallimo::Mode::Pdf) return WritePdf(argc, argv, *options, *placement);
-    // Fontconfig starts up, and the session bus is connected, while the application connects
-    // to the window system.
+    // Fontconfig starts up while the application connects to the window system.
     tallimo::PrepareFixedFace();
-    const tallimo::SessionBusAhead bus;
     QApplication app(argc, argv);
     tallimo::TallimoWindow window(QString::fromStdString(placement->DataDir),
                                   QString::fromStdString(placement->WavDir));

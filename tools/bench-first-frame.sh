@@ -2,7 +2,7 @@
 # Measures the calculator's first painted frame against a bare Qt window's under a private X
 # server, and prints both and their ratio. A benchmark, not a test.
 # Needs: bash tools/setup.sh --tests (for Xvfb)
-# Usage: tools/bench-first-frame.sh [BUILD_DIR [RUNS [DISPLAY]]]
+# Usage: [DBUS_SESSION_BUS_ADDRESS=...] tools/bench-first-frame.sh [BUILD_DIR [RUNS [DISPLAY]]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -28,16 +28,20 @@ xvfb_pid=$!
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
 kill -0 "$xvfb_pid" 2>/dev/null || { echo "Xvfb could not open $display (in use?)" >&2; exit 2; }
 sleep 0.3
+# The session bus is the caller's: a desktop has one, which both windows' accessibility
+# bridges ask at their start (DBUS_SESSION_BUS_ADDRESS, e.g. that of a private
+# `dbus-daemon --session --fork --print-address`). Without it both run without a bus, and
+# libdbus forks each process to look for dbus-launch on the PATH: some milliseconds in both
+# windows that no desktop pays.
+bus=${DBUS_SESSION_BUS_ADDRESS:-}
 export DISPLAY=$display HOME=$work XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 0700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
-# A desktop has a session bus, which both windows' accessibility bridges ask at their start.
-# Without one, libdbus instead forks each process to look for dbus-launch on the PATH: some
-# milliseconds in both windows that no desktop pays.
-if command -v dbus-run-session >/dev/null; then
-    dbus-run-session -- "$bench" "$runs" 2> >(grep -v "Failed to set fd limit" >&2)
+if [ -n "$bus" ]; then
+    echo "(on the session bus $bus)"
+    DBUS_SESSION_BUS_ADDRESS=$bus "$bench" "$runs"
 else
-    echo "(no dbus-run-session: measured without a session bus)"
+    echo "(without a session bus)"
     "$bench" "$runs"
 fi

@@ -19,12 +19,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/fixed_face.h"
-#include "platform/session_bus.h"
 #include "ui/window.h"
 
 extern char** environ;
@@ -72,11 +70,7 @@ class FirstFrame : public QObject {
 // One process: the window of the given kind, shown as the program shows it.
 int Child(int argc, char** argv, const std::string& kind) {
     // What the program does before its application object, and a bare window does not.
-    std::unique_ptr<tallimo::SessionBusAhead> bus;
-    if (kind == "tallimo") {
-        tallimo::PrepareFixedFace();
-        bus = std::make_unique<tallimo::SessionBusAhead>();
-    }
+    if (kind == "tallimo") tallimo::PrepareFixedFace();
     QApplication app(argc, argv);
     const double app_made = Now();
     QTemporaryDir dir;

@@ -24,7 +24,6 @@
 #include "platform/desktop_ports.h"
 #include "platform/fixed_face.h"
 #include "ui/announcer.h"
-#include "ui/captions_ahead.h"
 #include "ui/close_question.h"
 #include "ui/contrast.h"
 #include "ui/desktop_entry.h"
@@ -47,126 +46,74 @@ constexpr qreal kLabelPoints = 9.75;
 constexpr qreal kTotalWordPoints = 12;
 constexpr qreal kSmallKeyPoints = 9;
 
+// The window's fixed-pitch face at points, bold or not, hinted fully: full hinting rounds the
+// glyph advances to whole pixels, so that at 96 dpi a 9.75-point cell is 8 pixels wide and the
+// guide lines fall between the digit cells of the answers. Drawn with grey antialiasing on
+// every desktop.
+QFont CellFont(qreal points, bool bold) {
+    QFont f = FixedFont(points, bold);
+    f.setHintingPreference(QFont::PreferFullHinting);
+    f.setStyleStrategy(QFont::NoSubpixelAntialias);
+    return f;
+}
+
 // A bordered caption label that keeps trailing blanks: the answers are right-aligned with
-// blanks standing for the decimals of whole amounts, so those blanks must take up room. Its
-// caption in the first frame comes drawn ahead.
+// blanks standing for the decimals of whole amounts, so those blanks must take up room.
 class CaptionLabel : public QLabel {
   public:
-    CaptionLabel(QWidget* parent, CaptionsAhead& ahead) : QLabel(parent), ahead_(ahead) {}
-
-    // The caption as this label draws it now.
-    CaptionLook Look() const {
-        return {text(),
-                font().pointSizeF(),
-                font().bold(),
-                palette().color(QPalette::WindowText),
-                contentsRect().size(),
-                logicalDpiY(),
-                devicePixelRatioF(),
-                static_cast<int>(alignment()) | Qt::TextIncludeTrailingSpaces | Qt::TextSingleLine};
-    }
-
-    // Blanks show nothing: a caption of them needs no font until it holds a character.
-    bool Blank() const {
-        const QString caption = text();
-        return std::all_of(caption.begin(), caption.end(), [](QChar c) { return c == ' '; });
-    }
+    using QLabel::QLabel;
 
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         drawFrame(&p);
-        if (Blank()) return;
-        const CaptionLook look = Look();
-        if (const QImage* image = ahead_.Find(look)) {
-            p.drawImage(contentsRect().topLeft(), *image);
-            return;
-        }
-        p.setPen(look.Pen);
-        p.drawText(contentsRect(), look.Flags, look.Text);
+        // Blanks show nothing: a caption of them needs no font until it holds a character.
+        const QString caption = text();
+        if (std::all_of(caption.begin(), caption.end(), [](QChar c) { return c == ' '; })) return;
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(
+            contentsRect(),
+            static_cast<int>(alignment()) | Qt::TextIncludeTrailingSpaces | Qt::TextSingleLine,
+            caption);
     }
-
-  private:
-    CaptionsAhead& ahead_;
 };
 
-// A push button that draws with the look it shares with the window's other keys: the style
-// keeps one drawn panel for each size and palette, and a palette of the same colours that each
-// button holds a copy of of its own would have it draw all 26 panels afresh. Its caption in the
-// first frame comes drawn ahead.
+// A push button drawn in the palette all the window's keys share. The style keeps one drawn
+// panel for each size and palette, and tells palettes apart by their copy, not their colours:
+// each key drawn in a copy of its own would have it draw all 26 panels afresh.
 class KeyButton : public QPushButton {
   public:
-    KeyButton(const QString& caption, QWidget* parent, QPalette* shared_look, CaptionsAhead& ahead)
-        : QPushButton(caption, parent), shared_look_(shared_look), ahead_(ahead) {}
-
-    // The caption as the button draws it now, when it is drawn as the window's style draws a
-    // push button's caption: centred in the button's contents in the button text colour.
-    std::optional<CaptionLook> Look() const { return LookOf(Option()); }
-
-    // Draws the button's panel once where nobody sees it: the style keeps it, and the first
-    // frame then draws it from there.
-    void DrawPanelAhead() const {
-        const qreal ratio = devicePixelRatioF();
-        QImage scratch(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        scratch.setDevicePixelRatio(ratio);
-        QPainter p(&scratch);
-        const QStyleOptionButton option = Option();
-        style()->drawControl(QStyle::CE_PushButtonBevel, &option, &p, this);
-    }
+    // look: the keys' palette, which outlives the key.
+    KeyButton(const QString& caption, QWidget* parent, const QPalette& look)
+        : QPushButton(caption, parent), look_(look) {}
 
   protected:
     void paintEvent(QPaintEvent*) override {
         QStylePainter p(this);
-        const QStyleOptionButton option = Option();
-        if (const std::optional<CaptionLook> look = LookOf(option)) {
-            if (const QImage* image = ahead_.Find(*look)) {
-                p.drawControl(QStyle::CE_PushButtonBevel, option);
-                p.drawImage(Contents(option).topLeft(), *image);
-                return;
-            }
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        // Only while the key's colours are still the shared ones (the desktop's palette may
+        // have changed since); whether it is drawn active, inactive or disabled stays its own.
+        if (option.palette == look_) {
+            const QPalette::ColorGroup group = option.palette.currentColorGroup();
+            option.palette = look_;
+            option.palette.setCurrentColorGroup(group);
         }
         p.drawControl(QStyle::CE_PushButton, option);
     }
 
   private:
-    QStyleOptionButton Option() const {
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        if (option.palette == *shared_look_)
-            option.palette = *shared_look_;
-        else
-            *shared_look_ = option.palette;
-        return option;
-    }
+    const QPalette& look_;
+};
 
-    QRect Contents(const QStyleOptionButton& option) const {
-        return style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-    }
+// The scroll bar whose only job is to hold the keyboard focus. It reaches a pixel into the
+// window's bottom-right corner and draws nothing there, so that no sliver of it shows.
+class FocusHolder : public QScrollBar {
+  public:
+    explicit FocusHolder(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {}
 
-    // Only the plain state of a plain button in the Fusion style, whose caption is
-    // QCommonStyle's: the text drawn in the contents, unshifted, without a focus frame.
-    std::optional<CaptionLook> LookOf(const QStyleOptionButton& option) const {
-        const QStyle::State other =
-            QStyle::State_Sunken | QStyle::State_On | QStyle::State_HasFocus;
-        if (!(option.state & QStyle::State_Enabled) || (option.state & other) ||
-            !option.icon.isNull() || option.features != QStyleOptionButton::None ||
-            style()->name() != QLatin1String("fusion"))
-            return std::nullopt;
-        int flags = Qt::AlignCenter | Qt::TextShowMnemonic;
-        if (!style()->styleHint(QStyle::SH_UnderlineShortcut, &option, this))
-            flags |= Qt::TextHideMnemonic;
-        return CaptionLook{option.text,
-                           font().pointSizeF(),
-                           font().bold(),
-                           option.palette.color(QPalette::ButtonText),
-                           Contents(option).size(),
-                           logicalDpiY(),
-                           devicePixelRatioF(),
-                           flags};
-    }
-
-    QPalette* shared_look_;
-    CaptionsAhead& ahead_;
+  protected:
+    void paintEvent(QPaintEvent*) override {}
 };
 
 // A dotted vertical guide line drawn over the answers; the mouse goes through it to the labels.
@@ -327,11 +274,11 @@ Spoken ButtonWords(Button b, int index) {
 
 // A closing window plays nothing; the read-back that is running goes on silently to its end.
 Sound TallimoWindow::WindowPorts::PlaySample(const std::string& path) {
-    return w_.closing_ ? Sound::Skipped : devices_.PlaySample(path);
+    return w_.Closing() ? Sound::Skipped : devices_.PlaySample(path);
 }
 
 Sound TallimoWindow::WindowPorts::PlayFirstOfRun(const std::string& path) {
-    return w_.closing_ ? Sound::Skipped : devices_.PlayFirstOfRun(path);
+    return w_.Closing() ? Sound::Skipped : devices_.PlayFirstOfRun(path);
 }
 
 void TallimoWindow::WindowPorts::SetClipboard(const std::string& text) {
@@ -360,65 +307,27 @@ TallimoWindow::TallimoWindow(std::unique_ptr<Ports> owned, Ports* given, const Q
       owned_ports_(std::move(owned)),
       ports_(*this, given ? *given : *owned_ports_),
       calc_(ports_) {
-    // The desktop's accessibility bridge starts up here, on the session bus connected ahead.
+    // The desktop's accessibility bridge starts up here: Qt connects it to the session bus to
+    // ask whether a screen reader listens, and the window waits for that.
     (void)QAccessible::isActive();
     AnnounceDesktopEntry();
     if (const QScreen* s = screen()) dpi_ = s->logicalDotsPerInch();
-    // The workers load the fonts of the keys and of the labels while the window is built. The
-    // face is settled here first, so that a missing one is replaced, and said so, on this
-    // thread.
-    (void)FixedFamily();
-    keys_ahead_.Start({{kKeyPoints, false}, {kSmallKeyPoints, false}}, logicalDpiY(),
-                      devicePixelRatioF());
-    labels_ahead_.Start({{kLabelPoints, true}, {kTotalWordPoints, true}}, logicalDpiY(),
-                        devicePixelRatioF());
-    // What the first frame would otherwise wait for idle.
-    keys_ahead_.Meanwhile([this] { DrawPanelsAhead(); });
-    labels_ahead_.Meanwhile([this] { DrawPanelsAhead(); });
     // Nothing is on show before the first push, not even the word in front of the total.
     shown_.TotalWin0.clear();
     Build();
-    // The keys' captions never change: they are drawn ahead at once.
-    std::vector<CaptionLook> keys;
-    for (const KeyButton* button : findChildren<KeyButton*>()) {
-        if (const std::optional<CaptionLook> look = button->Look()) keys.push_back(*look);
-    }
-    keys_ahead_.Draw(std::move(keys));
     // The window sees every key before any of its controls.
     qApp->installEventFilter(this);
 #if QT_CONFIG(sessionmanager)
     // The session ending closes the window as it always did, without a question.
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { session_ending_ = true; });
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] {
+        if (close_state_ == CloseState::Open) close_state_ = CloseState::SessionEnding;
+    });
 #endif
     inputs_.StartUp(data_dir.toStdString(), wav_dir.toStdString());
     PushCaptions();
-    std::vector<CaptionLook> captions;
-    for (const CaptionLabel* label : findChildren<CaptionLabel*>()) {
-        if (!label->Blank()) captions.push_back(label->Look());
-    }
-    labels_ahead_.Draw(std::move(captions));
 }
 
 TallimoWindow::~TallimoWindow() = default;
-
-void TallimoWindow::DrawCaptionsAsText() {
-    keys_ahead_.Drop();
-    labels_ahead_.Drop();
-    update();
-}
-
-void TallimoWindow::DrawPanelsAhead() {
-    if (panels_drawn_) return;
-    panels_drawn_ = true;
-    // One key of each size: the others find their panel drawn. The tall key's panel alone
-    // takes Qt's painting threads some time.
-    std::vector<QSize> sizes;
-    for (const KeyButton* key : findChildren<KeyButton*>()) {
-        if (std::find(sizes.begin(), sizes.end(), key->size()) != sizes.end()) continue;
-        sizes.push_back(key->size());
-        key->DrawPanelAhead();
-    }
-}
 
 int TallimoWindow::Px(int twips) const { return qRound(twips * dpi_ / 1440.0); }
 
@@ -428,18 +337,44 @@ void TallimoWindow::Build() {
     setGeometry(Px(1065), Px(1395), Px(4935), Px(4095));
     setFixedSize(Px(4935), Px(4095));
 
+    // The keys follow the palette's window background, and so take its text colour too.
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kLightCyan);
+    const QColor back = pal.color(QPalette::Base);
+    pal.setColor(QPalette::Button, back);
+    pal.setColor(QPalette::ButtonText, Readable(pal.color(QPalette::Text), back, kTextContrast));
     setPalette(pal);
     setAutoFillBackground(true);
 
-    const QFont window_font = CellFont(kKeyPoints, false);
-    setFont(window_font);
+    setFont(CellFont(kKeyPoints, false));
+    // Made in this order, the guide lines last and over the rest.
+    BuildLabels();
+    BuildKeys();
+
+    // Almost wholly outside the client area; it only holds the keyboard focus.
+    vscroll_ = new FocusHolder(this);
+    vscroll_->setObjectName("VScroll");
+    vscroll_->setGeometry(Px(4920), Px(3960), Px(120), Px(270));
+    vscroll_->setFocusPolicy(Qt::StrongFocus);
+    // After every click a screen reader lands here; it should say where typing goes.
+    vscroll_->setAccessibleName("Keyboard entry");
+    vscroll_->setAccessibleDescription(
+        "Type the equation here; Enter enters the row. Every key goes to the calculator.");
+    vscroll_->setFocus();
+
+    // Shown for a moment after each input that has something to say; out of sight, beside
+    // the focus holder.
+    announcer_ = new Announcer(this);
+    announcer_->setGeometry(Px(4920), Px(3960), 1, 1);
+
+    BuildGuideLines();
+}
+
+void TallimoWindow::BuildLabels() {
     const QFont label_font = CellFont(kLabelPoints, true);
     const QFont total_word_font = CellFont(kTotalWordPoints, true);
-    const QFont small_font = CellFont(kSmallKeyPoints, false);
 
-    // The odd slots and the buttons follow the palette's window background, and so take its
+    // The odd slots follow the palette's window background, as the keys do, and so take its
     // text colour too; the fixed light backgrounds take a fixed dark text that reads on them
     // under any palette, dark ones included.
     const QColor window_back = palette().color(QPalette::Base);
@@ -467,7 +402,11 @@ void TallimoWindow::Build() {
         "Releasing the mouse here appends the total to the edited line.");
     labels_.TotalWin0->setAccessibleDescription(
         "Releasing the mouse here switches subtotal mode on or off. Key T.");
+}
 
+void TallimoWindow::BuildKeys() {
+    const QFont small_font = CellFont(kSmallKeyPoints, false);
+    const QFont* const window_font = nullptr;  // the window's own, which the keys inherit
     struct ButtonPlace {
         const char* Name;
         const char* Caption;
@@ -478,54 +417,43 @@ void TallimoWindow::Build() {
     };
     const ButtonPlace buttons[] = {
         {"BtnAc", "Clr", 240, 2160, 495, 375, &small_font, Button::Ac, 0},
-        {"BtnNum55", "7", 960, 2160, 495, 375, &window_font, Button::Num, '7'},
-        {"BtnNum56", "8", 1560, 2160, 495, 375, &window_font, Button::Num, '8'},
-        {"BtnNum57", "9", 2160, 2160, 495, 375, &window_font, Button::Num, '9'},
+        {"BtnNum55", "7", 960, 2160, 495, 375, window_font, Button::Num, '7'},
+        {"BtnNum56", "8", 1560, 2160, 495, 375, window_font, Button::Num, '8'},
+        {"BtnNum57", "9", 2160, 2160, 495, 375, window_font, Button::Num, '9'},
         {"BtnIns", "Ins", 2880, 2160, 495, 390, &small_font, Button::Ins, 0},
         {"BtnDel", "Del", 3480, 2160, 495, 375, &small_font, Button::Del, 0},
         {"BtnHome", "End", 4200, 2160, 495, 375, &small_font, Button::Home, 0},
-        {"BtnRec", "F", 240, 2640, 495, 375, &window_font, Button::Rec, 0},
-        {"BtnNum52", "4", 960, 2640, 495, 390, &window_font, Button::Num, '4'},
-        {"BtnNum53", "5", 1560, 2640, 495, 375, &window_font, Button::Num, '5'},
-        {"BtnNum54", "6", 2160, 2640, 495, 375, &window_font, Button::Num, '6'},
-        {"BtnLeft", "Lt", 2880, 2640, 495, 375, &window_font, Button::Left, 0},
-        {"BtnRight", "Rt", 3480, 2640, 495, 375, &window_font, Button::Right, 0},
-        {"BtnUp", "Up", 4200, 2640, 495, 375, &window_font, Button::Up, 0},
-        {"BtnCk", "Sd", 240, 3120, 495, 405, &window_font, Button::Ck, 0},
-        {"BtnNum49", "1", 960, 3120, 495, 375, &window_font, Button::Num, '1'},
-        {"BtnNum50", "2", 1560, 3120, 495, 375, &window_font, Button::Num, '2'},
-        {"BtnNum51", "3", 2160, 3120, 495, 375, &window_font, Button::Num, '3'},
-        {"BtnOp42", "*", 2880, 3120, 495, 375, &window_font, Button::Op, '*'},
-        {"BtnOp47", "/", 3480, 3120, 495, 375, &window_font, Button::Op, '/'},
-        {"BtnDown", "Dn", 4200, 3120, 495, 855, &window_font, Button::Down, 0},
+        {"BtnRec", "F", 240, 2640, 495, 375, window_font, Button::Rec, 0},
+        {"BtnNum52", "4", 960, 2640, 495, 390, window_font, Button::Num, '4'},
+        {"BtnNum53", "5", 1560, 2640, 495, 375, window_font, Button::Num, '5'},
+        {"BtnNum54", "6", 2160, 2640, 495, 375, window_font, Button::Num, '6'},
+        {"BtnLeft", "Lt", 2880, 2640, 495, 375, window_font, Button::Left, 0},
+        {"BtnRight", "Rt", 3480, 2640, 495, 375, window_font, Button::Right, 0},
+        {"BtnUp", "Up", 4200, 2640, 495, 375, window_font, Button::Up, 0},
+        {"BtnCk", "Sd", 240, 3120, 495, 405, window_font, Button::Ck, 0},
+        {"BtnNum49", "1", 960, 3120, 495, 375, window_font, Button::Num, '1'},
+        {"BtnNum50", "2", 1560, 3120, 495, 375, window_font, Button::Num, '2'},
+        {"BtnNum51", "3", 2160, 3120, 495, 375, window_font, Button::Num, '3'},
+        {"BtnOp42", "*", 2880, 3120, 495, 375, window_font, Button::Op, '*'},
+        {"BtnOp47", "/", 3480, 3120, 495, 375, window_font, Button::Op, '/'},
+        {"BtnDown", "Dn", 4200, 3120, 495, 855, window_font, Button::Down, 0},
         {"BtnTax", "Tax", 240, 3600, 495, 375, &small_font, Button::Tax, 0},
-        {"BtnNum48", "0", 1080, 3600, 855, 375, &window_font, Button::Num, '0'},
-        {"BtnNum46", ".", 2160, 3600, 495, 375, &window_font, Button::Num, '.'},
-        {"BtnOp43", "+", 2880, 3600, 495, 375, &window_font, Button::Op, '+'},
-        {"BtnOp45", "-", 3480, 3600, 495, 375, &window_font, Button::Op, '-'},
+        {"BtnNum48", "0", 1080, 3600, 855, 375, window_font, Button::Num, '0'},
+        {"BtnNum46", ".", 2160, 3600, 495, 375, window_font, Button::Num, '.'},
+        {"BtnOp43", "+", 2880, 3600, 495, 375, window_font, Button::Op, '+'},
+        {"BtnOp45", "-", 3480, 3600, 495, 375, window_font, Button::Op, '-'},
     };
     for (const ButtonPlace& b : buttons) {
-        QPushButton* btn = AddButton(b.Name, b.Caption, b.Left, b.Top, b.Width, b.Height, *b.Font,
-                                     b.Kind, b.Index);
+        QPushButton* btn =
+            AddButton(b.Name, b.Caption, b.Left, b.Top, b.Width, b.Height, b.Font, b.Kind, b.Index);
         if (b.Kind == Button::Ac) btn_ac_ = btn;
     }
+    // Every key has the same colours: the first key's palette serves them all.
+    key_look_ = btn_ac_->palette();
+}
 
-    // Almost wholly outside the client area; it only holds the keyboard focus.
-    vscroll_ = new QScrollBar(Qt::Vertical, this);
-    vscroll_->setObjectName("VScroll");
-    vscroll_->setGeometry(Px(4920), Px(3960), Px(120), Px(270));
-    vscroll_->setFocusPolicy(Qt::StrongFocus);
-    // After every click a screen reader lands here; it should say where typing goes.
-    vscroll_->setAccessibleName("Keyboard entry");
-    vscroll_->setAccessibleDescription(
-        "Type the equation here; Enter enters the row. Every key goes to the calculator.");
-    vscroll_->setFocus();
-
-    // Shown for a moment after each input that has something to say; out of sight, beside
-    // the focus holder.
-    announcer_ = new Announcer(this);
-    announcer_->setGeometry(Px(4920), Px(3960), 1, 1);
-
+void TallimoWindow::BuildGuideLines() {
+    const QColor window_back = palette().color(QPalette::Base);
     // Under each guide line, from the top: the seven slots and the total.
     std::vector<GuideLine::Band> bands;
     const int line_top = Px(120);
@@ -546,7 +474,7 @@ void TallimoWindow::Build() {
 QLabel* TallimoWindow::AddLabel(const char* name, int left, int top, int width, int height,
                                 const QFont& font, const QColor& back, const QColor& text,
                                 Qt::Alignment align) {
-    auto* label = new CaptionLabel(this, labels_ahead_);
+    auto* label = new CaptionLabel(this);
     label->setObjectName(name);
     label->setGeometry(Px(left), Px(top), Px(width), Px(height));
     label->setFont(font);
@@ -565,18 +493,12 @@ QLabel* TallimoWindow::AddLabel(const char* name, int left, int top, int width, 
 }
 
 QPushButton* TallimoWindow::AddButton(const char* name, const char* caption, int left, int top,
-                                      int width, int height, const QFont& font, Button b,
+                                      int width, int height, const QFont* font, Button b,
                                       int index) {
-    auto* btn = new KeyButton(caption, this, &key_look_, keys_ahead_);
+    auto* btn = new KeyButton(caption, this, key_look_);
     btn->setObjectName(name);
     btn->setGeometry(Px(left), Px(top), Px(width), Px(height));
-    btn->setFont(font);
-    QPalette pal = btn->palette();
-    const QColor back = palette().color(QPalette::Base);
-    pal.setColor(QPalette::Button, back);
-    pal.setColor(QPalette::ButtonText,
-                 Readable(palette().color(QPalette::Text), back, kTextContrast));
-    btn->setPalette(pal);
+    if (font) btn->setFont(*font);
     const Spoken words = ButtonWords(b, index);
     btn->setAccessibleName(words.Name);
     btn->setAccessibleDescription(words.Description);
@@ -586,7 +508,7 @@ QPushButton* TallimoWindow::AddButton(const char* name, const char* caption, int
 }
 
 void TallimoWindow::OnClick(Button b, int index) {
-    if (closing_) return;
+    if (Closing()) return;
     vscroll_->setFocus(Qt::OtherFocusReason);
     Handle([&] { inputs_.Click(b, index); });
 }
@@ -656,16 +578,15 @@ void TallimoWindow::Handle(const std::function<void()>& input) {
     PushCaptions();
     Announce(Announcement(calc_));
     if (outer) calc_.Did = std::move(*outer);
-    if (!close_after_reading_ || calc_.Reading != kOff) return;
+    if (close_state_ != CloseState::AfterReading || calc_.Reading != kOff) return;
     // The read-back the close stopped has unwound: now the question may come.
-    close_after_reading_ = false;
-    closing_ = false;
+    close_state_ = CloseState::Open;
     close();
 }
 
 bool TallimoWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if ((closing_ || asking_) && IsInput(type)) {
+    if ((Closing() || close_state_ == CloseState::Asking) && IsInput(type)) {
         // Inputs still queued when the window went away would otherwise be handled once the
         // read-back has unwound, before the event loop ends: typing, saving or reading again.
         auto* w = qobject_cast<QWidget*>(watched);
@@ -698,30 +619,32 @@ bool TallimoWindow::eventFilter(QObject* watched, QEvent* event) {
 void TallimoWindow::closeEvent(QCloseEvent* event) {
     // A read-back still running inside a handler stops after its current sample and plays
     // nothing more, and inputs still queued are dropped; once it has unwound, the close comes
-    // again (end of Handle), and the last window closing ends the event loop.
+    // again (end of Handle), and the last window closing ends the event loop. When the session
+    // ends there is no question to wait for: the window closes at once, and the read-back
+    // unwinds silently behind it.
     if (calc_.Reading != kOff) {
-        closing_ = true;
         calc_.StopReq = kOn;
-        close_after_reading_ = true;
+        if (close_state_ != CloseState::SessionEnding) {
+            close_state_ = CloseState::AfterReading;
+            event->ignore();
+            return;
+        }
+    } else if (!MayClose()) {
         event->ignore();
         return;
     }
-    if (!MayClose()) {
-        event->ignore();
-        return;
-    }
-    closing_ = true;
+    close_state_ = CloseState::Closing;
     // The key reference and About go with the calculator.
     if (keys_) keys_->close();
     event->accept();
 }
 
 bool TallimoWindow::MayClose() {
-    if (session_ending_ || !inputs_.Unsaved()) return true;
+    if (close_state_ == CloseState::SessionEnding || !inputs_.Unsaved()) return true;
     // Inputs to the window wait for the answer; a refused save still sounds.
-    asking_ = true;
+    const CloseState before = std::exchange(close_state_, CloseState::Asking);
     const CloseAnswer answer = AskBeforeClosing(this);
-    asking_ = false;
+    close_state_ = before;
     switch (answer) {
         case CloseAnswer::Save: {
             const bool saved = inputs_.SaveBeforeClosing();

@@ -12,7 +12,6 @@
 #include "announce/words.h"
 #include "core/state.h"
 #include "dispatch/dispatch.h"
-#include "ui/captions_ahead.h"
 #include "ui/print_tape.h"
 
 class QLabel;
@@ -45,11 +44,6 @@ class TallimoWindow : public QWidget {
     // The paper Ctrl+P offers first (--paper); the locale's unless set.
     void SetPaper(Paper paper) { paper_ = paper; }
 
-    // How many captions were drawn from the images drawn ahead so far (tests).
-    int CaptionsDrawnAhead() const { return keys_ahead_.Found() + labels_ahead_.Found(); }
-    // Lets the images drawn ahead go and draws every caption as text from now on (tests).
-    void DrawCaptionsAsText();
-
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -76,11 +70,33 @@ class TallimoWindow : public QWidget {
     TallimoWindow(std::unique_ptr<Ports> owned, Ports* given, const QString& data_dir,
                   const QString& wav_dir, QWidget* parent);
 
+    // How far the window is on its way to closing.
+    enum class CloseState {
+        Open,           // no close asked for, or the question on closing was cancelled
+        SessionEnding,  // the desktop session ends: the window closes without asking
+        Asking,         // the question on closing is open: inputs to the window wait for it
+        AfterReading,   // closed during a read-back: the close comes again once it has ended
+        Closing,        // the close was accepted
+    };
+
+    // A closing window plays nothing and takes no input.
+    bool Closing() const {
+        return close_state_ == CloseState::AfterReading || close_state_ == CloseState::Closing;
+    }
+
+    // The window itself, then its controls, each kind by its own method.
     void Build();
+    // The sixteen labels in their fonts and colours.
+    void BuildLabels();
+    // The 26 keys.
+    void BuildKeys();
+    // The two dotted guide lines over the answers and the total.
+    void BuildGuideLines();
     QLabel* AddLabel(const char* name, int left, int top, int width, int height, const QFont& font,
                      const QColor& back, const QColor& text, Qt::Alignment align);
+    // A key in font, or in the window's own font when font is null.
     QPushButton* AddButton(const char* name, const char* caption, int left, int top, int width,
-                           int height, const QFont& font, Button b, int index);
+                           int height, const QFont* font, Button b, int index);
     void OnClick(Button b, int index);
     bool OnKey(QKeyEvent* event);
     // The Ctrl combinations and F1; false for any other key.
@@ -101,20 +117,13 @@ class TallimoWindow : public QWidget {
     void PushCaptions(bool paint_now = false);
     // Gives every label the words a screen reader says for what it shows now.
     void PushNames();
-    // Draws the keys' panels into the style's keeping while the first frame waits for its
-    // captions, so that the frame then finds them drawn; once.
-    void DrawPanelsAhead();
 
     std::unique_ptr<Ports> owned_ports_;
     WindowPorts ports_;
     Calc calc_;
     Inputs inputs_{calc_};
     double dpi_ = 96.0;
-    bool closing_ = false;
-    bool asking_ = false;               // the question on closing is open
-    bool close_after_reading_ = false;  // closed during a read-back: ask once it has ended
-    bool session_ending_ = false;       // the desktop session ends: close without asking
-    bool panels_drawn_ = false;         // DrawPanelsAhead() has run
+    CloseState close_state_ = CloseState::Open;
     PrintQuestion print_question_ = DesktopPrintDialog;
     Paper paper_ = LocalePaper();
     KeyReference* keys_ = nullptr;
@@ -130,11 +139,7 @@ class TallimoWindow : public QWidget {
     Labels shown_;
     LabelNames names_;
     QPushButton* btn_ac_ = nullptr;
-    QPalette key_look_;  // the colours the buttons are drawn in, one copy for all of them
-    // The first frame's captions of the buttons and of the labels, each drawn on a worker of
-    // its own: the two use different fonts.
-    CaptionsAhead keys_ahead_;
-    CaptionsAhead labels_ahead_;
+    QPalette key_look_;  // the keys' colours, one palette that every key is drawn with
     QScrollBar* vscroll_ = nullptr;
     Announcer* announcer_ = nullptr;
 };

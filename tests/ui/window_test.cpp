@@ -161,6 +161,33 @@ class WindowTest : public QObject {
         QCOMPARE(s_->W->findChildren<QPushButton*>().size(), 26);
     }
 
+    // The focus holder reaches into the window's bottom-right corner, and nothing of it shows
+    // there: every pixel of the window it covers is the window's background, also while it
+    // holds the focus after a click.
+    void theFocusHolderCannotBeSeen() {
+        s_->ClickButton("BtnNum55");
+        auto* vscroll = s_->Child<QScrollBar>("VScroll");
+        QCOMPARE(QApplication::focusWidget(), vscroll);
+        QVERIFY(vscroll->isVisible());
+        const QRect covered = vscroll->geometry() & s_->W->rect();
+        QVERIFY(!covered.isEmpty());
+        const QImage img = s_->W->grab().toImage();
+        const qreal ratio = img.devicePixelRatio();
+        const QColor back = s_->W->palette().color(QPalette::Window);
+        int seen = 0;
+        for (int y = qFloor(covered.top() * ratio); y < qCeil((covered.bottom() + 1) * ratio);
+             ++y) {
+            for (int x = qFloor(covered.left() * ratio); x < qCeil((covered.right() + 1) * ratio);
+                 ++x) {
+                QVERIFY2(img.pixelColor(x, y) == back,
+                         qPrintable(
+                             QString("%1, %2: %3").arg(x).arg(y).arg(img.pixelColor(x, y).name())));
+                ++seen;
+            }
+        }
+        QVERIFY(seen > 0);
+    }
+
     // Keys reach the dispatch only: a blank after a click enters a blank, it does not press
     // the button again, even when a button holds the focus.
     void keysNeverPressAButton() {
