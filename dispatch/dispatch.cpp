@@ -374,8 +374,12 @@ void Inputs::SetNote(std::string_view note) {
     After();
 }
 
+bool Inputs::TapeDiffers() const { return TapeBytes(c_) != saved_ || c_.RowNote != saved_notes_; }
+
+std::string Inputs::RatePercent() const { return RatePercentText(c_.TaxRate).value_or(c_.TaxRate); }
+
 bool Inputs::Unsaved() const {
-    if (TapeBytes(c_) != saved_ || c_.RowNote != saved_notes_) return true;
+    if (TapeDiffers()) return true;
     if (c_.CurRow > c_.LastRow) return !c_.LineIsEmpty();
     // An emptied line enters as the marker "0".
     return (c_.EqaLen == 0 ? std::string("0") : c_.CurEqa) != c_.RowEqa[c_.CurRow];

@@ -89,6 +89,10 @@ class Inputs {
     // The tape differs from what was last loaded or saved, or a line is typed that is not
     // entered yet.
     bool Unsaved() const;
+    // The tape or its notes differ from what the files last loaded or saved hold.
+    bool TapeDiffers() const;
+    // The tax rate in use, in percent, as the data file writes it ("5", "12.5").
+    std::string RatePercent() const;
     // F as the question on closing runs it, after leaving subtotal mode: true when the data
     // file now holds the whole tape, with nothing typed left over.
     bool SaveBeforeClosing();

@@ -1,4 +1,4 @@
-// The focus holder: the small scroll bar that keeps the keyboard focus for the calculator,
+// The focus holder: the small scroll bar whose only job is to hold the keyboard focus,
 // presented to a screen reader as what it is for, the line editor: editable text whose text is
 // the edited line and whose caret is the line's cursor, named with the row it edits.
 #pragma once
@@ -25,6 +25,11 @@ class FocusHolder : public QScrollBar {
 
     // Tells a screen reader what an input changed of the line, its cursor and its row.
     void Follow();
+
+  protected:
+    // It reaches a pixel into the window's bottom-right corner and draws nothing there, so
+    // that no sliver of it shows.
+    void paintEvent(QPaintEvent*) override {}
 
   private:
     const Calc& calc_;

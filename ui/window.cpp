@@ -5,15 +5,18 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QTimer>
 #include <algorithm>
 #include <optional>
 #include <string_view>
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "announce/words.h"
+#include "core/text.h"
 #include "platform/desktop_ports.h"
 #include "platform/fixed_face.h"
 #include "ui/announcer.h"
@@ -45,6 +49,9 @@ constexpr qreal kKeyPoints = 12;
 constexpr qreal kLabelPoints = 9.75;
 constexpr qreal kTotalWordPoints = 12;
 constexpr qreal kSmallKeyPoints = 9;
+// How long the edited line flashes after a refused input: seen, but too short to read as a
+// change of state.
+constexpr std::chrono::milliseconds kRefusalFlash{150};
 
 // The window's fixed-pitch face at points, bold or not, hinted fully: full hinting rounds the
 // glyph advances to whole pixels, so that at 96 dpi a 9.75-point cell is 8 pixels wide and the
@@ -59,23 +66,58 @@ QFont CellFont(qreal points, bool bold) {
 
 // A bordered caption label that keeps trailing blanks: the answers are right-aligned with
 // blanks standing for the decimals of whole amounts, so those blanks must take up room.
+// A row's equation label also marks a row that has a note, with a small triangle in its
+// top right corner, where no caption reaches; and it flashes, drawn in its colours swapped for
+// a moment, when an input is refused, so that a refusal is seen as well as heard.
 class CaptionLabel : public QLabel {
   public:
     using QLabel::QLabel;
+
+    void Flash() {
+        flashing_ = true;
+        repaint();
+        QTimer::singleShot(kRefusalFlash, this, [this] {
+            flashing_ = false;
+            update();
+        });
+    }
+    bool Flashing() const { return flashing_; }
+
+    void SetNoted(bool noted) {
+        if (noted == noted_) return;
+        noted_ = noted;
+        update();
+    }
 
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         drawFrame(&p);
+        const QColor back = palette().color(QPalette::Window);
+        const QColor ink = palette().color(QPalette::WindowText);
+        if (flashing_) p.fillRect(contentsRect(), ink);
+        if (noted_) {
+            const QRect r = contentsRect();
+            const int side = std::max(3, r.height() / 3);
+            const QPoint corner = r.topRight() + QPoint(1, 0);
+            const QPoint mark[] = {corner, corner - QPoint(side, 0), corner + QPoint(0, side)};
+            p.setPen(Qt::NoPen);
+            p.setBrush(flashing_ ? back : ink);
+            p.drawPolygon(mark, 3);
+        }
         // Blanks show nothing: a caption of them needs no font until it holds a character.
         const QString caption = text();
         if (std::all_of(caption.begin(), caption.end(), [](QChar c) { return c == ' '; })) return;
-        p.setPen(palette().color(QPalette::WindowText));
+        p.setPen(flashing_ ? back : ink);
         p.drawText(
             contentsRect(),
             static_cast<int>(alignment()) | Qt::TextIncludeTrailingSpaces | Qt::TextSingleLine,
             caption);
     }
+
+  private:
+    bool flashing_ = false;
+    bool noted_ = false;
 };
 
 // A push button drawn in the palette all the window's keys share. The style keeps one drawn
@@ -104,16 +146,6 @@ class KeyButton : public QPushButton {
 
   private:
     const QPalette& look_;
-};
-
-// The scroll bar whose only job is to hold the keyboard focus. It reaches a pixel into the
-// window's bottom-right corner and draws nothing there, so that no sliver of it shows.
-class FocusHolder : public QScrollBar {
-  public:
-    explicit FocusHolder(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {}
-
-  protected:
-    void paintEvent(QPaintEvent*) override {}
 };
 
 // A dotted vertical guide line drawn over the answers; the mouse goes through it to the labels.
@@ -325,6 +357,8 @@ TallimoWindow::TallimoWindow(std::unique_ptr<Ports> owned, Ports* given, const Q
 #endif
     inputs_.StartUp(data_dir.toStdString(), wav_dir.toStdString());
     PushCaptions();
+    ShowRate();
+    setWindowModified(false);
 }
 
 TallimoWindow::~TallimoWindow() = default;
@@ -332,7 +366,8 @@ TallimoWindow::~TallimoWindow() = default;
 int TallimoWindow::Px(int twips) const { return qRound(twips * dpi_ / 1440.0); }
 
 void TallimoWindow::Build() {
-    setWindowTitle("Tallimo");
+    // The marker shows while the tape differs from what its files hold.
+    setWindowTitle("Tallimo[*]");
     setWindowIcon(WindowIcon());
     setGeometry(Px(1065), Px(1395), Px(4935), Px(4095));
     setFixedSize(Px(4935), Px(4095));
@@ -352,12 +387,12 @@ void TallimoWindow::Build() {
     BuildKeys();
 
     // Almost wholly outside the client area; it only holds the keyboard focus.
-    vscroll_ = new FocusHolder(this);
+    vscroll_ = new FocusHolder(calc_, this);
     vscroll_->setObjectName("VScroll");
     vscroll_->setGeometry(Px(4920), Px(3960), Px(120), Px(270));
     vscroll_->setFocusPolicy(Qt::StrongFocus);
-    // After every click a screen reader lands here; it should say where typing goes.
-    vscroll_->setAccessibleName("Keyboard entry");
+    // After every click a screen reader lands here; it presents itself as the line editor,
+    // named with the row it edits, and says where typing goes.
     vscroll_->setAccessibleDescription(
         "Type the equation here; Enter enters the row. Every key goes to the calculator.");
     vscroll_->setFocus();
@@ -447,6 +482,7 @@ void TallimoWindow::BuildKeys() {
         QPushButton* btn =
             AddButton(b.Name, b.Caption, b.Left, b.Top, b.Width, b.Height, b.Font, b.Kind, b.Index);
         if (b.Kind == Button::Ac) btn_ac_ = btn;
+        if (b.Kind == Button::Tax) btn_tax_ = btn;
     }
     // Every key has the same colours: the first key's palette serves them all.
     key_look_ = btn_ac_->palette();
@@ -534,13 +570,19 @@ bool TallimoWindow::OnDesktopKey(const QKeyEvent* e) {
                                      QString::fromStdString(calc_.WavDir), this);
             // A window of its own beside the calculator, not a dialog held over it.
             keys_->setWindowFlag(Qt::Window);
+            keys_->SetRate(QString::fromStdString(inputs_.RatePercent()));
         }
         keys_->show();
         keys_->raise();
         keys_->activateWindow();
         return true;
     }
-    if (!(e->modifiers() & Qt::ControlModifier)) return false;
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    if (e->key() == Qt::Key_Insert && shift && !ctrl) {
+        Paste();
+        return true;
+    }
+    if (!ctrl) return false;
     switch (e->key()) {
         case Qt::Key_Z:
             Handle([&] { inputs_.Run(shift ? Command::Redo : Command::Undo); });
@@ -563,6 +605,15 @@ bool TallimoWindow::OnDesktopKey(const QKeyEvent* e) {
         case Qt::Key_Q:
             close();
             break;
+        case Qt::Key_V:
+            Paste();
+            break;
+        case Qt::Key_N:
+            AskNote();
+            break;
+        case Qt::Key_T:
+            AskRate();
+            break;
         default:
             return false;
     }
@@ -576,6 +627,13 @@ void TallimoWindow::Handle(const std::function<void()>& input) {
     if (calc_.Reading != kOff) outer = calc_.Did;
     input();
     PushCaptions();
+    vscroll_->Follow();
+    if (calc_.Did.Refused != Refusal::None) {
+        const int slot = calc_.CurRow - calc_.TopRow;
+        static_cast<CaptionLabel*>(labels_.EqaWin[static_cast<std::size_t>(slot)])->Flash();
+    }
+    if (calc_.Did.RateSet) ShowRate();
+    setWindowModified(inputs_.TapeDiffers());
     Announce(Announcement(calc_));
     if (outer) calc_.Did = std::move(*outer);
     if (close_state_ != CloseState::AfterReading || calc_.Reading != kOff) return;
@@ -682,15 +740,80 @@ void TallimoWindow::PushCaptions(bool paint_now) {
 void TallimoWindow::PushNames() {
     names_ = NamesOf(calc_);
     EachLabel([](QLabel* label, const std::string&, std::string&, const std::string& name) {
-        const QString text = QString::fromLatin1(name);
+        const QString text = QString::fromUtf8(name);
         // A label's new name reaches a screen reader as a name-change event; an unchanged one
         // is not set again, so a redraw of the same caption says nothing.
         if (label->accessibleName() != text) label->setAccessibleName(text);
     });
+    // A row's note: its mark, its tooltip and the start of its equation's description.
+    for (int s = 0; s < kSlots; ++s) {
+        const int row = calc_.TopRow + s;
+        const bool stored = row <= calc_.LastRow;
+        const QString note = stored ? QString::fromStdString(calc_.RowNote[row]) : QString();
+        auto* label = static_cast<CaptionLabel*>(labels_.EqaWin[s]);
+        label->SetNoted(!note.isEmpty());
+        if (label->toolTip() == note) continue;
+        label->setToolTip(note);
+        label->setAccessibleDescription(
+            (note.isEmpty() ? QString() : "Note: " + note + ". ") +
+            "Releasing the mouse here appends this equation to the edited line.");
+    }
+}
+
+void TallimoWindow::ShowRate() {
+    const QString rate = QString::fromStdString(inputs_.RatePercent());
+    const QString words =
+        QString("Adds a row with the tax on the total at %1 %. Key X; Ctrl+T sets the rate.")
+            .arg(rate);
+    btn_tax_->setAccessibleDescription(words);
+    btn_tax_->setToolTip(words);
+    if (keys_) keys_->SetRate(rate);
+}
+
+void TallimoWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow() || start_said_) return;
+    start_said_ = true;
+    Announce(StartWords(calc_));
+}
+
+void TallimoWindow::Paste() {
+    const QString text = QGuiApplication::clipboard()->text();
+    const QString point = QLocale().decimalPoint();
+    const char decimal = point == QLatin1String(",") ? ',' : '.';
+    Handle([&] { inputs_.Paste(text.toStdString(), decimal); });
+}
+
+void TallimoWindow::AskNote() {
+    if (calc_.Reading != kOff) return;
+    if (calc_.CurRow > calc_.LastRow) {
+        // Refused, with its reason: the new row holds nothing to note yet.
+        Handle([&] { inputs_.SetNote(""); });
+        return;
+    }
+    const QString row = QString::number(calc_.CurRow + 1);
+    const std::optional<QString> note =
+        ask_line_(this, {"Note on row " + row, "&Note on row " + row + " (empty removes it):",
+                         QString::fromStdString(calc_.RowNote[calc_.CurRow]), kNoteChars});
+    if (note) Handle([&] { inputs_.SetNote(note->toStdString()); });
+}
+
+void TallimoWindow::AskRate() {
+    if (calc_.Reading != kOff) return;
+    QString rate = QString::fromStdString(inputs_.RatePercent());
+    const QString point = QLocale().decimalPoint();
+    if (point != QLatin1String(".")) rate.replace('.', point);
+    const std::optional<QString> answer =
+        ask_line_(this, {"Tax rate", "Tax &rate in percent:", rate, 20});
+    if (!answer) return;
+    // The data file writes the rate with a decimal point; the locale's own is taken too.
+    QString percent = answer->trimmed();
+    if (point != QLatin1String(".")) percent.replace(point, ".");
+    Handle([&] { inputs_.SetRate(percent.toStdString()); });
 }
 
 void TallimoWindow::Announce(const std::string& words) {
-    if (!words.empty()) announcer_->Say(QString::fromLatin1(words));
+    if (!words.empty()) announcer_->Say(QString::fromUtf8(words));
 }
 
 }  // namespace tallimo

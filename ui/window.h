@@ -12,6 +12,8 @@
 #include "announce/words.h"
 #include "core/state.h"
 #include "dispatch/dispatch.h"
+#include "ui/focus_holder.h"
+#include "ui/line_question.h"
 #include "ui/print_tape.h"
 
 class QLabel;
@@ -43,10 +45,14 @@ class TallimoWindow : public QWidget {
     void SetPrintQuestion(PrintQuestion ask) { print_question_ = std::move(ask); }
     // The paper Ctrl+P offers first (--paper); the locale's unless set.
     void SetPaper(Paper paper) { paper_ = paper; }
+    // What Ctrl+N and Ctrl+T ask with (a dialog of the desktop's unless a test says).
+    void SetLineQuestion(AskLine ask) { ask_line_ = std::move(ask); }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The first time the window is active, a screen reader hears what the tape holds.
+    void changeEvent(QEvent* event) override;
 
   private:
     // Passes the calculator's calls on to the device ports, showing the captions before the
@@ -109,6 +115,13 @@ class TallimoWindow : public QWidget {
     void Handle(const std::function<void()>& input);
     // Hands words to a screen reader.
     void Announce(const std::string& words);
+    // Ctrl+V and Shift+Insert: the clipboard's text, in the locale's decimal separator.
+    void Paste();
+    // Ctrl+N: asks for the current stored row's note. Ctrl+T: asks for the tax rate.
+    void AskNote();
+    void AskRate();
+    // The tax rate in use where the window shows it: the Tax key's description, F1, About.
+    void ShowRate();
     // Calls f(label, caption, shown caption, name) for each of the sixteen labels.
     template <class F>
     void EachLabel(F&& f);
@@ -139,8 +152,11 @@ class TallimoWindow : public QWidget {
     Labels shown_;
     LabelNames names_;
     QPushButton* btn_ac_ = nullptr;
+    QPushButton* btn_tax_ = nullptr;
+    AskLine ask_line_ = DesktopLineQuestion;
+    bool start_said_ = false;
     QPalette key_look_;  // the keys' colours, one palette that every key is drawn with
-    QScrollBar* vscroll_ = nullptr;
+    FocusHolder* vscroll_ = nullptr;
     Announcer* announcer_ = nullptr;
 };
 

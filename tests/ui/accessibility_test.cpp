@@ -149,7 +149,7 @@ class AccessibilityTest : public QObject {
             QCOMPARE(s_->Child(k.Object)->toolTip(), description);
         }
         // The focus holder, where a screen reader lands after every click, says what it is for.
-        QCOMPARE(nodes.value("VScroll")->text(QAccessible::Name), QString("Keyboard entry"));
+        QCOMPARE(nodes.value("VScroll")->text(QAccessible::Name), QString("Keyboard entry, row 1"));
     }
 
     void labelsReadTheRowsAfterTypingAndEnter() {
@@ -262,6 +262,33 @@ class AccessibilityTest : public QObject {
     }
 
     // A screen reader is told when a label's name changes, and only then.
+    // The focus holder presents itself as the line editor: editable text whose text is the
+    // edited line and whose caret is its cursor, named with its row, so that "where am I" and
+    // a reader's review of the text read the line.
+    void theFocusHolderIsTheLineEditor() {
+        QAccessibleInterface* holder = QAccessible::queryAccessibleInterface(s_->Child("VScroll"));
+        QVERIFY(holder);
+        QCOMPARE(holder->role(), QAccessible::EditableText);
+        QVERIFY(holder->state().editable);
+        QVERIFY(holder->state().focused);
+        QAccessibleTextInterface* text = holder->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->characterCount(), 0);
+        s_->Type("12+3");
+        s_->Press(Qt::Key_Left);
+        QCOMPARE(text->text(0, text->characterCount()), QString("12+3"));
+        QCOMPARE(text->cursorPosition(), 3);
+        QCOMPARE(holder->text(QAccessible::Value), QString("12+3"));
+        // The caret stands on the character it is on in the equation label.
+        const QRect on = text->characterRect(3);
+        const QRect label(s_->Child("EqaWin0")->mapToGlobal(QPoint(0, 0)),
+                          s_->Child("EqaWin0")->size());
+        QVERIFY2(label.contains(on), "the caret's character lies in the row's label");
+        s_->Press(Qt::Key_Return);
+        QCOMPARE(holder->text(QAccessible::Name), QString("Keyboard entry, row 2"));
+        QCOMPARE(text->characterCount(), 0);
+    }
+
     void aChangedCaptionTellsTheScreenReader() {
         s_->Type("1");
         g_renamed.clear();
@@ -270,7 +297,8 @@ class AccessibilityTest : public QObject {
         g_renamed.clear();
         s_->Press(Qt::Key_Return);
         std::sort(g_renamed.begin(), g_renamed.end());
-        const std::vector<QString> want = {"AnsWin0", "EqaWin0", "EqaWin1", "TotalWin"};
+        // The focus holder's name follows the row it edits.
+        const std::vector<QString> want = {"AnsWin0", "EqaWin0", "EqaWin1", "TotalWin", "VScroll"};
         QCOMPARE(g_renamed, want);
         // An unbound key changes no caption, so nothing is announced.
         g_renamed.clear();

@@ -85,7 +85,9 @@ class WindowTest : public QObject {
     }
 
     void startsWithTheEmptyNewRow() {
-        QCOMPARE(s_->W->windowTitle(), QString("Tallimo"));
+        // The title carries the marker of unsaved changes, shown while the tape differs.
+        QCOMPARE(s_->W->windowTitle(), QString("Tallimo[*]"));
+        QVERIFY(!s_->W->isWindowModified());
         QCOMPARE(s_->Caption("EqaWin0"), QString(" =="));
         QCOMPARE(s_->Caption("AnsWin0"), kBlankAns);
         QCOMPARE(s_->Caption("TotalWin0"), QString("Total         "));
