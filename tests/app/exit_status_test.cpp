@@ -311,7 +311,7 @@ TEST_F(CommandLine, EveryModeEndsWithItsStatusAndMessage) {
         SCOPED_TRACE(k.Name);
         std::vector<std::string> args;
         for (const std::string& a : k.Args) args.push_back(Expand(a));
-        const Outcome o = RunProgram(args, Expand(k.In), k.Out, Dir() / "out");
+        const ProgramRun o = RunProgram(args, Expand(k.In), k.Out, Dir() / "out");
         EXPECT_EQ(o.Status, k.Status) << o.Err;
         if (k.Out.empty() && !k.WantOut.empty()) {
             EXPECT_NE(o.Out.find(k.WantOut), std::string::npos) << o.Out;
@@ -357,7 +357,7 @@ TEST_F(CommandLine, TheWindowWithoutADisplayEndsWithAMessage) {
         SCOPED_TRACE(k.Name);
         std::vector<std::string> args;
         for (const std::string& a : k.Args) args.push_back(Expand(a));
-        const Outcome o = RunProgram(args, "/dev/null", "", Dir() / "out", k.Env);
+        const ProgramRun o = RunProgram(args, "/dev/null", "", Dir() / "out", k.Env);
         EXPECT_EQ(o.Status, 2) << o.Err;
         EXPECT_EQ(o.Err, message);
         EXPECT_EQ(o.Out, "");
@@ -449,8 +449,8 @@ TEST_F(WindowModule, AModuleThatCannotBeMappedIsRefused) {
                   std::pair{pdf, ""}}) {
                 std::vector<std::string> env;
                 if (*run.second != '\0') env.push_back(run.second);
-                const Outcome o = RunProgramAt(Program().string(), run.first, "/dev/null", "",
-                                               Dir() / "out", env);
+                const ProgramRun o = RunProgramAt(Program().string(), run.first, "/dev/null", "",
+                                                  Dir() / "out", env);
                 EXPECT_EQ(o.Status, 2) << o.Err;
                 EXPECT_EQ(o.Err.rfind(want, 0), 0u) << o.Err;
                 // One line, the program's own: nothing of Qt ran.
@@ -490,7 +490,7 @@ TEST_F(WindowModule, TheModuleOfThisBuildIsTaken) {
         fs::remove_all(Installed());
         fs::remove(Dir() / "out" / "t.pdf");
         k.Make();
-        const Outcome o = RunProgramAt(Program().string(), pdf, "/dev/null", "", Dir() / "out");
+        const ProgramRun o = RunProgramAt(Program().string(), pdf, "/dev/null", "", Dir() / "out");
         EXPECT_EQ(o.Status, 0) << o.Err;
         EXPECT_EQ(o.Err.find("tallimo:"), std::string::npos) << o.Err;
         EXPECT_EQ(Slurp(Dir() / "out" / "t.pdf").substr(0, 5), "%PDF-");
@@ -514,7 +514,7 @@ TEST_F(WindowModule, ADisplayOrAPlatformLetsTheWindowStart) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.Name);
-        const Outcome o =
+        const ProgramRun o =
             RunProgramAt(Program().string(), k.Args, "/dev/null", "", Dir() / "out", k.Env);
         EXPECT_EQ(o.Status, 2) << o.Err;
         EXPECT_NE(o.Err.find("window's module " + Beside().string() + ": it is empty"),
@@ -544,7 +544,7 @@ TEST_F(CommandLine, OnlyTheWindowAndPdfMapQt) {
         std::vector<std::string> args;
         for (const std::string& a : k.Args) args.push_back(Expand(a));
         SCOPED_TRACE(args.front());
-        const Outcome o = RunProgram(args, "/dev/null", "", Dir() / "out", {"LD_DEBUG=libs"});
+        const ProgramRun o = RunProgram(args, "/dev/null", "", Dir() / "out", {"LD_DEBUG=libs"});
         // The loader names every library it opens as it maps it.
         EXPECT_NE(o.Err.find("libstdc++"), std::string::npos) << o.Err;
         EXPECT_EQ(o.Err.find("libQt6") != std::string::npos, k.Qt) << o.Err;

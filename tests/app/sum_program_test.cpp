@@ -10,12 +10,38 @@
 #include <string>
 #include <vector>
 
+#include "core/text.h"
+#include "dispatch/dispatch.h"
+#include "store/datafile.h"
 #include "tests/app/run_program.h"
-#include "tests/app/window_tape.h"
+#include "tests/support/fake_ports.h"
 #include "tests/support/scratch_folder.h"
+#include "voice/speak.h"
 
 namespace tallimo {
 namespace {
+
+// The lines typed in a window started on the folder dir (empty, so its tape is), each
+// committed with Enter; a line Enter refuses is typed away with Backspace. F then saves the
+// tape into dir, as the user would. Returns the numbers (from 1) of the lines Enter refused.
+std::vector<int> TypeAndSave(const std::vector<std::string>& lines, const std::string& dir) {
+    FakeCalc f;
+    StartUp(f.C, dir, PathIn(dir, kVoiceFolderName));
+    std::vector<int> refused;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int rows = f.C.LastRow;
+        for (char ch : lines[i]) KeyPress(f.C, static_cast<unsigned char>(ch));
+        KeyPress(f.C, '\r');
+        if (f.C.LastRow == rows) {
+            refused.push_back(static_cast<int>(i) + 1);
+            while (f.C.EqaLen > 0) KeyPress(f.C, '\b');
+        }
+    }
+    KeyPress(f.C, 'F');
+    EXPECT_FALSE(f.C.Did.SaveFailed.has_value());
+    EXPECT_TRUE(std::filesystem::exists(PathIn(dir, kDataFileName)));
+    return refused;
+}
 
 // The listing without its first three lines: the title with the date, the data file and the
 // blank line after them.
@@ -61,7 +87,7 @@ TEST_F(SumBesidePrint, TheRowsAndTotalAreThoseOfThePaperTape) {
         fs::create_directories(tape);
         EXPECT_EQ(TypeAndSave(k.Lines, tape.string()), k.Refused);
 
-        const Outcome print =
+        const ProgramRun print =
             RunProgram({"--data-dir", tape.string(), "--print"}, "/dev/null", "", Dir);
         ASSERT_EQ(print.Status, 0) << print.Err;
         ASSERT_NE(print.Out.find("Data file: "), std::string::npos) << print.Out;
@@ -80,8 +106,8 @@ TEST_F(SumBesidePrint, TheRowsAndTotalAreThoseOfThePaperTape) {
         args.insert(args.end(), k.Lines.begin(), k.Lines.end());
         for (const bool from_input : {true, false}) {
             SCOPED_TRACE(from_input ? "standard input" : "arguments");
-            const Outcome sum = from_input ? RunProgram({"--sum"}, lines_file.string(), "", Dir)
-                                           : RunProgram(args, "/dev/null", "", Dir);
+            const ProgramRun sum = from_input ? RunProgram({"--sum"}, lines_file.string(), "", Dir)
+                                              : RunProgram(args, "/dev/null", "", Dir);
             EXPECT_EQ(sum.Out, RowsAndTotal(print.Out));
             EXPECT_EQ(sum.Status, k.Refused.empty() ? 0 : 1) << sum.Err;
             // One note a refused line, naming it by its place in the column.
