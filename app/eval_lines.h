@@ -36,12 +36,14 @@ class LineTyper {
     // The answer that committing line stores, or no value when the line is refused: a
     // character that the editor did not take as typed (a letter, "=", a "*" at the start,
     // anything past the 20th cell) or a commit that fails. "," enters "." and "%" appends
-    // "/100", as on the keyboard. An empty line commits nothing and answers 0.
+    // "/100", as on the keyboard. An empty line commits nothing and answers 0. Each line
+    // stands alone: no total is carried from the lines before, and Total afterwards is its own.
     std::optional<Amount> Type(std::string_view line);
 
     // The same typing onto the total of the lines added so far (0 at first), so that a line
     // whose answer would take the total to 10^12 is refused as the window refuses it; an
-    // entered line adds its answer. The tape holds no rows: a column may be of any length.
+    // entered line adds its answer. Each line still goes into the first row of an empty tape,
+    // and only the total stays, so a column may be of any length.
     TypedLine Add(std::string_view line);
 
     // The total of the lines added.
