@@ -23,9 +23,9 @@ struct ModeName {
     Mode Run;
 };
 constexpr ModeName kModes[] = {
-    {"--help", Mode::Help}, {"-h", Mode::Help},     {"--version", Mode::Version},
-    {"-V", Mode::Version},  {"--eval", Mode::Eval}, {"--print", Mode::Print},
-    {"--csv", Mode::Csv},   {"--pdf", Mode::Pdf},
+    {"--help", Mode::Help},   {"-h", Mode::Help},     {"--version", Mode::Version},
+    {"-V", Mode::Version},    {"--eval", Mode::Eval}, {"--sum", Mode::Sum},
+    {"--print", Mode::Print}, {"--csv", Mode::Csv},   {"--pdf", Mode::Pdf},
 };
 
 // The window system's options that the window hands on to it, and whether each takes a value
@@ -122,13 +122,13 @@ Options ParseOptions(const std::vector<std::string>& args) {
             return o;
         }
         if (mode_given) {
-            o.Error = std::string("only one of --help, --version, --eval, --print, --csv and ") +
-                      "--pdf at a time";
+            o.Error = std::string("only one of --help, --version, --eval, --sum, --print, ") +
+                      "--csv and --pdf at a time";
             return o;
         }
         mode_given = true;
         o.Run = mode->Run;
-        if (o.Run == Mode::Eval) {
+        if (o.Run == Mode::Eval || o.Run == Mode::Sum) {
             o.Lines.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
             break;
         }
@@ -153,6 +153,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
 std::string ShortUsage() {
     return "Usage: tallimo [--data-dir DIR] [--print | --csv | --pdf FILE]\n"
            "       tallimo --eval [LINE...]\n"
+           "       tallimo --sum [LINE...]\n"
            "       tallimo --help | --version\n";
 }
 
@@ -162,6 +163,11 @@ std::string HelpText(const Placement& placement) {
            "                                         standard input) as if typed and\n"
            "                                         committed; prints one answer or \"error\"\n"
            "                                         per line\n"
+           "       tallimo --sum [LINE...]           the same lines as one column: prints\n"
+           "                                         the rows with their running total and\n"
+           "                                         the total ruled off, as --print does;\n"
+           "                                         a refused line is left out and named\n"
+           "                                         on standard error with its reason\n"
            "       tallimo [--data-dir DIR] --print  print the saved tape as a paper tape\n"
            "       tallimo [--data-dir DIR] --csv    write the saved tape as CSV\n"
            "       tallimo [--data-dir DIR] [--paper a4|letter] --pdf FILE\n"
@@ -173,10 +179,10 @@ std::string HelpText(const Placement& placement) {
            "--data-dir DIR, or else the environment variable TALLIMO_DATA_DIR, names the\n"
            "folder of the data file tallimo10.txt.\n"
            "\n"
-           "Exit status: 0 when everything was done; 1 when --eval refused a line, or when\n"
-           "--print, --csv or --pdf found a damaged data file and printed the rows before\n"
-           "the damage; 2 when the command line is wrong, nothing could be read, or the\n"
-           "output could not be written.\n"
+           "Exit status: 0 when everything was done; 1 when --eval or --sum refused a line,\n"
+           "or when --print, --csv or --pdf found a damaged data file and printed the rows\n"
+           "before the damage; 2 when the command line is wrong, nothing could be read, or\n"
+           "the output could not be written.\n"
            "\n"
            "Data folder in use (" +
            std::string(PlacementName(placement.Kind)) + "): " + placement.DataDir +

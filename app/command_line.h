@@ -13,29 +13,29 @@
 
 namespace tallimo {
 
-enum class Mode { Window, Help, Version, Eval, Print, Csv, Pdf };
+enum class Mode { Window, Help, Version, Eval, Sum, Print, Csv, Pdf };
 
 struct Options {
     Mode Run = Mode::Window;
-    std::vector<std::string> Lines;      // --eval LINE...
+    std::vector<std::string> Lines;      // --eval LINE..., --sum LINE...
     std::string PdfPath;                 // --pdf FILE
     std::optional<std::string> DataDir;  // --data-dir DIR
     std::optional<Paper> Sheet;          // --paper a4|letter; else the locale's
     std::string Error;                   // what is wrong with the command line, if anything
 };
 
-// Exit statuses of every mode but --eval (which has its own, in eval_lines.h): the whole
-// tape read and printed, a damaged tape printed up to the damage, nothing read or written.
+// Exit statuses of every mode but --eval and --sum (which have their own, in eval_lines.h): the
+// whole tape read and printed, a damaged tape printed up to the damage, nothing read or written.
 inline constexpr int kDone = 0;
 inline constexpr int kPartly = 1;
 inline constexpr int kFailed = 2;
 
 // Reads the arguments after the program's name, before anything of the window exists.
-// --data-dir DIR (or --data-dir=DIR) may stand before any mode; --eval takes every argument
-// after it as a line. The window also takes the window system's own options (-platform NAME,
-// -display NAME, -style NAME, -reverse, ...), which it hands on. Two modes, a mode with a
+// --data-dir DIR (or --data-dir=DIR) may stand before any mode; --eval and --sum take every
+// argument after them as a line. The window also takes the window system's own options (-platform
+// NAME, -display NAME, -style NAME, -reverse, ...), which it hands on. Two modes, a mode with a
 // missing or extra value, or any other argument set Error. --paper a4|letter (or
-// --paper=...) may stand anywhere before --eval.
+// --paper=...) may stand anywhere before --eval or --sum.
 Options ParseOptions(const std::vector<std::string>& args);
 
 // The few lines of usage that follow a message about a wrong command line.

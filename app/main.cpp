@@ -90,13 +90,16 @@ int main(int argc, char** argv) {
         return tallimo::kFailed;
     }
     const tallimo::WriteOutput out = tallimo::WriteFd(STDOUT_FILENO);
-    // --eval and --version look for no folders.
+    // --eval, --sum and --version look for no folders.
     switch (options.Run) {
         case Mode::Version:
             return tallimo::WriteText(out, tallimo::VersionText(), "the version", std::cerr);
         case Mode::Eval:
             return tallimo::EvalCommand(options.Lines, tallimo::ReadFd(STDIN_FILENO), out,
                                         std::cerr);
+        case Mode::Sum:
+            return tallimo::SumCommand(options.Lines, tallimo::ReadFd(STDIN_FILENO), out,
+                                       std::cerr);
         default:
             break;
     }

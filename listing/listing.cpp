@@ -24,6 +24,7 @@ constexpr std::size_t kNumberColumns = 3;
 constexpr std::size_t kEqaColumns = kLineCells;
 constexpr std::size_t kAmountColumns = 16;
 constexpr const char* kGap = "  ";
+constexpr std::size_t kGapColumns = std::char_traits<char>::length(kGap);
 
 std::string Right(const std::string& text, std::size_t width) {
     return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
@@ -33,17 +34,21 @@ std::string Left(const std::string& text, std::size_t width) {
     return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
 }
 
-// One line of the table; trailing blanks are dropped.
+// One line of the table; trailing blanks are dropped. A row number of four digits (a column
+// summed from the command line) takes one blank of the gap, so the columns stay in place; a
+// longer one pushes its line to the right.
 std::string TableLine(const std::string& number, const std::string& eqa, const std::string& ans,
                       const std::string& running) {
-    std::string line = Right(number, kNumberColumns) + kGap + Left(eqa, kEqaColumns) + kGap +
-                       Right(ans, kAmountColumns) + kGap + Right(running, kAmountColumns);
+    std::string line = Right(number, kNumberColumns);
+    line.append(line.size() > kNumberColumns ? std::size_t{1} : kGapColumns, ' ');
+    line += Left(eqa, kEqaColumns) + kGap + Right(ans, kAmountColumns) + kGap +
+            Right(running, kAmountColumns);
     line.erase(line.find_last_not_of(' ') + 1);
     return line;
 }
 
 constexpr std::size_t kTableColumns =
-    kNumberColumns + kEqaColumns + 2 * kAmountColumns + 3 * std::char_traits<char>::length(kGap);
+    kNumberColumns + kEqaColumns + 2 * kAmountColumns + 3 * kGapColumns;
 
 std::vector<std::string> Heading(const TapeView& tape) {
     const std::string title = "Tallimo tape";
@@ -52,25 +57,20 @@ std::vector<std::string> Heading(const TapeView& tape) {
     return {top, "Data file: " + tape.DataFile, ""};
 }
 
-std::string ColumnHeading() { return TableLine("Row", "Equation", "Answer", "Running total"); }
-
 std::vector<std::string> Rows(const TapeView& tape) {
     std::vector<std::string> lines;
     Amount running;
     int number = 0;
     for (const TapeView::Row& row : tape.Rows) {
         running = running + row.Ans;
-        lines.push_back(TableLine(std::to_string(++number), row.Eqa, TwoDecimals(row.Ans),
-                                  TwoDecimals(running)));
+        lines.push_back(ListingRow(++number, row.Eqa, row.Ans, running));
     }
     return lines;
 }
 
 // The total ruled off under the answers, and the rate the tax rows used.
 std::vector<std::string> Foot(const TapeView& tape) {
-    std::vector<std::string> lines = {TableLine("", "", std::string(kAmountColumns, '-'), ""),
-                                      TableLine("", "Total", TwoDecimals(tape.Total), ""),
-                                      TableLine("", "", std::string(kAmountColumns, '='), "")};
+    std::vector<std::string> lines = ListingTotal(tape.Total);
     if (HasTaxRow(tape))
         lines.push_back(TableLine("", "Tax rate " + tape.RatePercent + " %", "", ""));
     return lines;
@@ -135,6 +135,20 @@ TapeView ViewOfRows(int last_row, const std::array<std::string, kTapeRows>& eqa,
 
 }  // namespace
 
+std::string ListingColumnHeading() {
+    return TableLine("Row", "Equation", "Answer", "Running total");
+}
+
+std::string ListingRow(long long number, const std::string& eqa, Amount ans, Amount running) {
+    return TableLine(std::to_string(number), eqa, TwoDecimals(ans), TwoDecimals(running));
+}
+
+std::vector<std::string> ListingTotal(Amount total) {
+    return {TableLine("", "", std::string(kAmountColumns, '-'), ""),
+            TableLine("", "Total", TwoDecimals(total), ""),
+            TableLine("", "", std::string(kAmountColumns, '='), "")};
+}
+
 TapeView ViewOfTape(const State& s, const std::string& date) {
     return ViewOfRows(s.LastRow, s.RowEqa, s.RowAns, s.TotalAmt, s.TaxRate, s.DataPath, date);
 }
@@ -177,10 +191,10 @@ std::vector<ListingPage> ListingPages(const TapeView& tape, int lines_per_page) 
     const std::vector<std::string> foot = Foot(tape);
     std::vector<ListingPage> pages(1);
     pages[0].Lines = Heading(tape);
-    pages[0].Lines.push_back(ColumnHeading());
+    pages[0].Lines.push_back(ListingColumnHeading());
     const auto new_page = [&] {
         pages.emplace_back();
-        pages.back().Lines.push_back(ColumnHeading());
+        pages.back().Lines.push_back(ListingColumnHeading());
     };
     for (const std::string& row : rows) {
         if (pages.back().Lines.size() == room) new_page();

@@ -65,6 +65,13 @@ std::vector<ListingPage> ListingPages(const TapeView& tape, int lines_per_page);
 // in "\n".
 std::string TapeListing(const TapeView& tape);
 
+// The lines of that layout one by one, for a column printed while it is read (tallimo --sum),
+// each without its "\n": the column heading; row number (from 1) with its equation, answer and
+// the running total after it; the total ruled off, three lines.
+std::string ListingColumnHeading();
+std::string ListingRow(long long number, const std::string& eqa, Amount ans, Amount running);
+std::vector<std::string> ListingTotal(Amount total);
+
 // RFC 4180: a header, then row (from 1), equation, answer and running total; every equation
 // quoted, the amounts plain numbers with two decimals and "." as the point, no grouping;
 // lines end in CR LF.

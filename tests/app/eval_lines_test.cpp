@@ -1,5 +1,6 @@
 // Evaluation of typed lines from the command line and from standard input, and what the
-// command reports when its input cannot be read or its answers cannot be written.
+// command, and the sum of a column, report when the input cannot be read or the output cannot
+// be written.
 #include "app/eval_lines.h"
 
 #include <gtest/gtest.h>
@@ -13,39 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/line_io.h"
+
 namespace tallimo {
 namespace {
-
-// The input text handed out in pieces of at most `piece` bytes, then the end of the input or,
-// with fail_errno, a failed read.
-ReadInput FromText(std::string text, std::size_t piece = 1 << 16, int fail_errno = 0) {
-    auto at = std::make_shared<std::size_t>(0);
-    return [text = std::move(text), piece, fail_errno, at](char* buf,
-                                                           std::size_t size) -> std::ptrdiff_t {
-        const std::size_t n = std::min({size, piece, text.size() - *at});
-        if (n == 0 && fail_errno != 0) {
-            errno = fail_errno;
-            return -1;
-        }
-        text.copy(buf, n, *at);
-        *at += n;
-        return static_cast<std::ptrdiff_t>(n);
-    };
-}
-
-// Printed text collected in a string, or, with a room, as a full disk takes it: `room` bytes,
-// then every write fails with ENOSPC.
-struct Sink {
-    std::string Taken;
-    std::size_t Room = std::string::npos;
-    WriteOutput Output() {
-        return [this](std::string_view text) {
-            const std::size_t take = std::min(text.size(), Room - Taken.size());
-            Taken.append(text.substr(0, take));
-            return take < text.size() ? ENOSPC : 0;
-        };
-    }
-};
 
 // What the command prints for one argument.
 std::string Answered(const std::string& line) {
@@ -224,74 +196,88 @@ TEST(EvalCommand, ManyInputLinesComeOutInOrder) {
 // Somebody typing, or a script that waits for each answer before it writes the next line: the
 // answers to what has been read go out before the program waits for more.
 TEST(EvalCommand, AnswersWhatWasReadBeforeWaitingForMore) {
-    const std::vector<std::string> lines = {"1+2\n", "2*3\n", "7/2\n"};
     Sink out;
     std::vector<std::string> seen_before_read;
-    std::size_t next = 0;
-    auto in = [&](char* buf, std::size_t size) -> std::ptrdiff_t {
-        seen_before_read.push_back(out.Taken);
-        if (next == lines.size()) return 0;
-        const std::string& line = lines[next++];
-        EXPECT_LE(line.size(), size);
-        line.copy(buf, line.size());
-        return static_cast<std::ptrdiff_t>(line.size());
-    };
+    const ReadInput in = LinePerRead({"1+2\n", "2*3\n", "7/2\n"}, out.Taken, seen_before_read);
     std::ostringstream err;
     EXPECT_EQ(EvalCommand({}, in, out.Output(), err), kAllAnswered);
     EXPECT_EQ(seen_before_read, (std::vector<std::string>{"", "3\n", "3\n6\n", "3\n6\n3.50\n"}));
 }
 
+// Both modes that read lines, for what they share.
+using LineCommand = int (*)(const std::vector<std::string>&, const ReadInput&, const WriteOutput&,
+                            std::ostream&);
+
 // A failed read is no end of the input: the lines before it are answered, the line it cut off
-// is not, and the status tells the failure apart from a refused line.
-TEST(EvalCommand, AFailedReadEndsWithAMessageAndItsOwnStatus) {
+// is not, and the status tells the failure apart from a refused line. --sum prints the rows
+// read, but no total, which would pass for the column's; with nothing read, nothing.
+TEST(LineModes, AFailedReadEndsWithAMessageAndItsOwnStatus) {
+    const std::string sum_row =
+        "Row  Equation                        Answer     Running total\n"
+        "  1  1+2                               3.00              3.00\n";
     struct {
+        LineCommand Command;
         std::string In;
         std::string Out;
     } cases[] = {
-        {"", ""},
-        {"1+1\n", "2\n"},
-        {"1+1\n5*", "2\n"},
-        {"1+\n2", "error\n"},
+        {EvalCommand, "", ""},
+        {EvalCommand, "1+1\n", "2\n"},
+        {EvalCommand, "1+1\n5*", "2\n"},
+        {EvalCommand, "1+\n2", "error\n"},
+        {SumCommand, "", ""},
+        {SumCommand, "1+2\n", sum_row},
+        {SumCommand, "1+2\n5*", sum_row},
+        {SumCommand, "1+\n1+2\n", sum_row},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.In);
         Sink out;
         std::ostringstream err;
-        EXPECT_EQ(EvalCommand({}, FromText(tc.In, 1 << 16, EISDIR), out.Output(), err),
+        EXPECT_EQ(tc.Command({}, FromText(tc.In, 1 << 16, EISDIR), out.Output(), err),
                   kInOutFailed);
         EXPECT_EQ(out.Taken, tc.Out);
-        EXPECT_NE(err.str().find("cannot read"), std::string::npos) << err.str();
-        EXPECT_NE(err.str().find(std::strerror(EISDIR)), std::string::npos) << err.str();
+        EXPECT_NE(
+            err.str().find("tallimo: cannot read the lines: " + std::string(std::strerror(EISDIR))),
+            std::string::npos)
+            << err.str();
     }
 }
 
-// Answers that do not reach their stream are a failure, however many lines were accepted.
-TEST(EvalCommand, AFailedWriteEndsWithAMessageAndItsOwnStatus) {
+// Answers, or a listing, that do not reach their stream are a failure, however many lines
+// were accepted.
+TEST(LineModes, AFailedWriteEndsWithAMessageAndItsOwnStatus) {
     std::string many;
     std::size_t answers = 0;  // bytes of all the answers to `many`
     for (int n = 0; n < 20000; ++n) {
         many += "1+" + std::to_string(n) + "\n";
         answers += std::to_string(n + 1).size() + 1;
     }
+    constexpr std::size_t kColumnHeading = 61;  // and so is every row of the listing
     struct {
         const char* Name;
+        LineCommand Command;
         std::vector<std::string> Args;
         std::string In;
         std::size_t Room;
     } cases[] = {
-        {"one argument, no room", {"1+2"}, "", 0},
-        {"arguments, some room", {"1+2", "3", "4"}, "", 4},
-        {"a refused argument", {"x"}, "", 0},
-        {"one input line", {}, "1+2\n", 0},
-        {"many input lines, room for one block", {}, many, 70000},
-        {"many input lines, room for all but the last", {}, many, answers - 1},
+        {"one argument, no room", EvalCommand, {"1+2"}, "", 0},
+        {"arguments, some room", EvalCommand, {"1+2", "3", "4"}, "", 4},
+        {"a refused argument", EvalCommand, {"x"}, "", 0},
+        {"one input line", EvalCommand, {}, "1+2\n", 0},
+        {"many input lines, room for one block", EvalCommand, {}, many, 70000},
+        {"many input lines, room for all but the last", EvalCommand, {}, many, answers - 1},
+        {"--sum of an argument, no room", SumCommand, {"1+2"}, "", 0},
+        {"--sum, room for the column heading", SumCommand, {"1+2", "3"}, "", kColumnHeading},
+        {"--sum of a refused argument, no room", SumCommand, {"x"}, "", 0},
+        {"--sum, room for all but the total", SumCommand, {}, "1+2\n3\n", 3 * kColumnHeading},
+        {"--sum of many input lines, room for some blocks", SumCommand, {}, many, 500000},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.Name);
         Sink full;
         full.Room = tc.Room;
         std::ostringstream err;
-        EXPECT_EQ(EvalCommand(tc.Args, FromText(tc.In), full.Output(), err), kInOutFailed);
+        EXPECT_EQ(tc.Command(tc.Args, FromText(tc.In), full.Output(), err), kInOutFailed);
         EXPECT_EQ(full.Taken.size(), tc.Room);
         EXPECT_NE(err.str().find("cannot write"), std::string::npos) << err.str();
         EXPECT_NE(err.str().find(std::strerror(ENOSPC)), std::string::npos) << err.str();

@@ -141,6 +141,45 @@ TEST_F(CommandLine, EveryModeEndsWithItsStatusAndMessage) {
          2,
          "",
          "cannot read the lines: Is a directory"},
+        {"--help names --sum", {"--help"}, "/dev/null", "", 0, "--sum [LINE...]", ""},
+        {"--sum arguments",
+         {"--sum", "1+2", "5%"},
+         "/dev/null",
+         "",
+         0,
+         "  2  5/100                             0.05              3.05\n",
+         ""},
+        {"--sum a refused argument",
+         {"--sum", "1+2", "2*"},
+         "/dev/null",
+         "",
+         1,
+         "     Total                             3.00\n",
+         "tallimo: line 2 (2*): not entered: the equation is incomplete\n"},
+        {"--sum input lines",
+         {"--sum"},
+         "<dir>/lines.txt",
+         "",
+         0,
+         "     Total                            12.00\n",
+         ""},
+        {"--sum to a full device",
+         {"--sum", "1+2"},
+         "/dev/null",
+         "/dev/full",
+         2,
+         "",
+         "cannot write the listing: No space left on device"},
+        {"--sum a folder as input",
+         {"--sum"},
+         "<dir>/a folder",
+         "",
+         2,
+         "",
+         "cannot read the lines: Is a directory"},
+        {"--sum with another mode", {"--sum", "--print"}, "/dev/null", "", 1, "", "line 1"},
+        {"another mode before --sum", {"--print", "--sum"}, "/dev/null", "", 2, "", "only one of"},
+        {"the short usage names --sum", {"--bogus"}, "/dev/null", "", 2, "", "tallimo --sum"},
         {"--print a whole tape",
          {"--data-dir", "<dir>/good", "--print"},
          "/dev/null",
@@ -272,7 +311,7 @@ TEST_F(CommandLine, EveryModeEndsWithItsStatusAndMessage) {
         SCOPED_TRACE(k.Name);
         std::vector<std::string> args;
         for (const std::string& a : k.Args) args.push_back(Expand(a));
-        const Outcome o = RunProgram(args, Expand(k.In), k.Out, Dir() / "out");
+        const ProgramRun o = RunProgram(args, Expand(k.In), k.Out, Dir() / "out");
         EXPECT_EQ(o.Status, k.Status) << o.Err;
         if (k.Out.empty() && !k.WantOut.empty()) {
             EXPECT_NE(o.Out.find(k.WantOut), std::string::npos) << o.Out;
@@ -318,7 +357,7 @@ TEST_F(CommandLine, TheWindowWithoutADisplayEndsWithAMessage) {
         SCOPED_TRACE(k.Name);
         std::vector<std::string> args;
         for (const std::string& a : k.Args) args.push_back(Expand(a));
-        const Outcome o = RunProgram(args, "/dev/null", "", Dir() / "out", k.Env);
+        const ProgramRun o = RunProgram(args, "/dev/null", "", Dir() / "out", k.Env);
         EXPECT_EQ(o.Status, 2) << o.Err;
         EXPECT_EQ(o.Err, message);
         EXPECT_EQ(o.Out, "");
@@ -410,8 +449,8 @@ TEST_F(WindowModule, AModuleThatCannotBeMappedIsRefused) {
                   std::pair{pdf, ""}}) {
                 std::vector<std::string> env;
                 if (*run.second != '\0') env.push_back(run.second);
-                const Outcome o = RunProgramAt(Program().string(), run.first, "/dev/null", "",
-                                               Dir() / "out", env);
+                const ProgramRun o = RunProgramAt(Program().string(), run.first, "/dev/null", "",
+                                                  Dir() / "out", env);
                 EXPECT_EQ(o.Status, 2) << o.Err;
                 EXPECT_EQ(o.Err.rfind(want, 0), 0u) << o.Err;
                 // One line, the program's own: nothing of Qt ran.
@@ -451,7 +490,7 @@ TEST_F(WindowModule, TheModuleOfThisBuildIsTaken) {
         fs::remove_all(Installed());
         fs::remove(Dir() / "out" / "t.pdf");
         k.Make();
-        const Outcome o = RunProgramAt(Program().string(), pdf, "/dev/null", "", Dir() / "out");
+        const ProgramRun o = RunProgramAt(Program().string(), pdf, "/dev/null", "", Dir() / "out");
         EXPECT_EQ(o.Status, 0) << o.Err;
         EXPECT_EQ(o.Err.find("tallimo:"), std::string::npos) << o.Err;
         EXPECT_EQ(Slurp(Dir() / "out" / "t.pdf").substr(0, 5), "%PDF-");
@@ -475,7 +514,7 @@ TEST_F(WindowModule, ADisplayOrAPlatformLetsTheWindowStart) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.Name);
-        const Outcome o =
+        const ProgramRun o =
             RunProgramAt(Program().string(), k.Args, "/dev/null", "", Dir() / "out", k.Env);
         EXPECT_EQ(o.Status, 2) << o.Err;
         EXPECT_NE(o.Err.find("window's module " + Beside().string() + ": it is empty"),
@@ -493,6 +532,7 @@ TEST_F(CommandLine, OnlyTheWindowAndPdfMapQt) {
         bool Qt;
     } cases[] = {
         {{"--eval", "1+2"}, false},
+        {{"--sum", "1+2"}, false},
         {{"--help"}, false},
         {{"--version"}, false},
         {{"--data-dir", "<dir>/good", "--print"}, false},
@@ -504,7 +544,7 @@ TEST_F(CommandLine, OnlyTheWindowAndPdfMapQt) {
         std::vector<std::string> args;
         for (const std::string& a : k.Args) args.push_back(Expand(a));
         SCOPED_TRACE(args.front());
-        const Outcome o = RunProgram(args, "/dev/null", "", Dir() / "out", {"LD_DEBUG=libs"});
+        const ProgramRun o = RunProgram(args, "/dev/null", "", Dir() / "out", {"LD_DEBUG=libs"});
         // The loader names every library it opens as it maps it.
         EXPECT_NE(o.Err.find("libstdc++"), std::string::npos) << o.Err;
         EXPECT_EQ(o.Err.find("libQt6") != std::string::npos, k.Qt) << o.Err;

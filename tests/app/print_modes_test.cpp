@@ -67,7 +67,7 @@ class PrintModes : public ::testing::Test {
         }
         return files;
     }
-    Outcome Run(const std::vector<std::string>& args) const {
+    ProgramRun Run(const std::vector<std::string>& args) const {
         return RunProgram(args, "/dev/null", "", Dir / "out");
     }
     ScratchFolder Folder{"print-modes"};
@@ -128,7 +128,7 @@ TEST_F(PrintModes, PrintAndCsvShowTheSavedTapeAndWriteNothing) {
         const auto before = DataFolder();
         std::vector<std::string> args = {"--data-dir", Data()};
         args.insert(args.end(), k.Args.begin(), k.Args.end());
-        const Outcome o = Run(args);
+        const ProgramRun o = Run(args);
         EXPECT_EQ(o.Status, k.Status);
         // The paper tape starts with its heading: the day printed and the data file.
         const std::string head = k.Args[0] == "--print" ? Heading() : "";
@@ -144,7 +144,7 @@ TEST_F(PrintModes, PrintAndCsvShowTheSavedTapeAndWriteNothing) {
 
 TEST_F(PrintModes, FullTapeWithNegativeAndLargeAmounts) {
     WriteData(FullTape());
-    const Outcome listing = Run({"--data-dir", Data(), "--print"});
+    const ProgramRun listing = Run({"--data-dir", Data(), "--print"});
     EXPECT_EQ(listing.Status, 0);
     EXPECT_NE(listing.Out.find("\n 40  -40*1000000000         -40000000000.00  -820000000000.00\n"),
               std::string::npos);
@@ -154,7 +154,7 @@ TEST_F(PrintModes, FullTapeWithNegativeAndLargeAmounts) {
     EXPECT_EQ(listing.Out.find("Tax rate"), std::string::npos);
     EXPECT_EQ(std::count(listing.Out.begin(), listing.Out.end(), '\n'), 4 + 100 + 3);
 
-    const Outcome csv = Run({"--data-dir", Data(), "--csv"});
+    const ProgramRun csv = Run({"--data-dir", Data(), "--csv"});
     EXPECT_EQ(csv.Status, 0);
     EXPECT_NE(csv.Out.find("\r\n40,\"-40*1000000000\",-40000000000.00,-820000000000.00\r\n"),
               std::string::npos);
@@ -172,7 +172,7 @@ TEST_F(PrintModes, TheEnvironmentNamesTheFolderAndTheOptionWins) {
     EXPECT_NE(Run({"--csv"}).Out.find("1,\"1+2\","), std::string::npos);
     EXPECT_NE(Run({"--data-dir", (Dir / "other").string(), "--csv"}).Out.find("1,\"7\",7.00"),
               std::string::npos);
-    const Outcome help = Run({"--help"});
+    const ProgramRun help = Run({"--help"});
     EXPECT_NE(help.Out.find("Data folder in use (chosen): " + Data()), std::string::npos)
         << help.Out;
 }
@@ -192,7 +192,7 @@ TEST_F(PrintModes, PdfCarriesTheListing) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.Paper);
         const fs::path pdf = Dir / "out" / "tape.pdf";
-        const Outcome o = Run({"--data-dir", Data(), "--paper", k.Paper, "--pdf", pdf.string()});
+        const ProgramRun o = Run({"--data-dir", Data(), "--paper", k.Paper, "--pdf", pdf.string()});
         ASSERT_EQ(o.Status, 0) << o.Err;
         EXPECT_EQ(Slurp(pdf).substr(0, 5), "%PDF-");
         const fs::path info = Dir / "out" / "info.txt";

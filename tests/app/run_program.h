@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 // Longer than any run of the program in a test takes, even on a loaded machine.
 inline constexpr std::chrono::seconds kLongestRun{20};
 
-struct Outcome {
+struct ProgramRun {
     int Status = -1;  // the exit status, or -1 when the program did not exit normally
     std::string Out;  // standard output, when it went to a file of the test
     std::string Err;
@@ -42,9 +42,10 @@ inline std::string Slurp(const fs::path& path) {
 // Runs the program at program with args, standard input from in_path and standard output to
 // out_path (a file of the test when empty); standard error always goes to a file of the test.
 // The environment is the test's own, with extra_env ("NAME=value") added.
-inline Outcome RunProgramAt(const std::string& program, const std::vector<std::string>& args,
-                            const std::string& in_path, const std::string& out_path,
-                            const fs::path& dir, const std::vector<std::string>& extra_env = {}) {
+inline ProgramRun RunProgramAt(const std::string& program, const std::vector<std::string>& args,
+                               const std::string& in_path, const std::string& out_path,
+                               const fs::path& dir,
+                               const std::vector<std::string>& extra_env = {}) {
     const fs::path out_file = dir / "out.txt";
     const fs::path err_file = dir / "err.txt";
     const std::string out_target = out_path.empty() ? out_file.string() : out_path;
@@ -69,7 +70,7 @@ inline Outcome RunProgramAt(const std::string& program, const std::vector<std::s
     for (std::string& e : env_text) env.push_back(e.data());
     env.push_back(nullptr);
 
-    Outcome o;
+    ProgramRun o;
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -96,9 +97,9 @@ inline Outcome RunProgramAt(const std::string& program, const std::vector<std::s
 }
 
 // The same for the program of the build.
-inline Outcome RunProgram(const std::vector<std::string>& args, const std::string& in_path,
-                          const std::string& out_path, const fs::path& dir,
-                          const std::vector<std::string>& extra_env = {}) {
+inline ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& in_path,
+                             const std::string& out_path, const fs::path& dir,
+                             const std::vector<std::string>& extra_env = {}) {
     return RunProgramAt(TALLIMO_PROGRAM, args, in_path, out_path, dir, extra_env);
 }
 
