@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -35,6 +36,28 @@ int WritePdf(int argc, char** argv, const tallimo::Options& options,
     return written != tallimo::kDone ? written : saved.Status;
 }
 
+// The display the window was to open on is named but cannot be reached: Qt ends the process
+// from its start-up, so the end is ours, with a message that says what to do, and no abort.
+QtMessageHandler g_qt_messages = nullptr;
+QString g_unreachable;  // what Qt said of the display it could not connect to
+
+void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.contains(QLatin1String("could not connect to display"))) g_unreachable = text;
+    if (type != QtFatalMsg) {
+        if (g_qt_messages) g_qt_messages(type, context, text);
+        return;
+    }
+    if (!g_unreachable.isEmpty() || text.contains(QLatin1String("no Qt platform plugin"))) {
+        const QByteArray display = qgetenv("DISPLAY");
+        std::cerr << "tallimo: cannot open the window: the display "
+                  << (display.isEmpty() ? std::string("named") : display.toStdString())
+                  << " cannot be reached; the command-line modes work without one, see "
+                     "tallimo --help\n";
+        std::_Exit(tallimo::kFailed);
+    }
+    if (g_qt_messages) g_qt_messages(type, context, text);
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int TallimoWindowMain(
@@ -42,6 +65,7 @@ extern "C" __attribute__((visibility("default"))) int TallimoWindowMain(
     if (options->Run == tallimo::Mode::Pdf) return WritePdf(argc, argv, *options, *placement);
     // Fontconfig starts up while the application connects to the window system.
     tallimo::PrepareFixedFace();
+    g_qt_messages = qInstallMessageHandler(OnQtMessage);
     QApplication app(argc, argv);
     tallimo::TallimoWindow window(QString::fromStdString(placement->DataDir),
                                   QString::fromStdString(placement->WavDir));

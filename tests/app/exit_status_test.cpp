@@ -364,6 +364,20 @@ TEST_F(CommandLine, TheWindowWithoutADisplayEndsWithAMessage) {
     }
 }
 
+// A display that is named but cannot be reached ends the window's start the same way, with no
+// abort from the toolkit.
+TEST_F(CommandLine, AnUnreachableDisplayEndsWithAMessage) {
+    const ProgramRun o = RunProgram({"--data-dir", Expand("<dir>/good")}, "/dev/null", "",
+                                    Dir() / "out", {"DISPLAY=:7931", "QT_QPA_PLATFORM=xcb"});
+    EXPECT_EQ(o.Status, 2) << o.Err;
+    EXPECT_TRUE(
+        o.Err.ends_with("tallimo: cannot open the window: the display :7931 cannot be "
+                        "reached; the command-line modes work without one, see tallimo "
+                        "--help\n"))
+        << o.Err;
+    EXPECT_EQ(o.Out, "");
+}
+
 // A copy of the program in a folder of the test, with a module beside it or where an installed
 // program finds it, made as each case says.
 class WindowModule : public CommandLine {
