@@ -187,8 +187,9 @@ session() {
         sleep 0.1
     done
 
-    # Each spoken text and each new braille line under the last input noted before it. Orca
-    # speaks a notification as "notification WORDS" and shows its braille message right after.
+    # Each spoken text and each new braille line under the last input noted before it. When a
+    # notification appears, Orca speaks it and then shows its braille message, the next braille
+    # line it logs while it handles that event.
     awk -F'\t' '
         function text_of(line, tag) {
             sub("^[0-9:.]+ - " tag " *\047", "", line)
@@ -207,8 +208,9 @@ session() {
             i = at_input(substr($0, 1, 15))
             s = text_of($0, "SPEECH OUTPUT:")
             if (i >= 1 && s != "") said[i] = add(said[i], s)
-            notice = s ~ /^notification /
         }
+        / - OBJECT EVENT: / { notice = 0 }
+        / - OBJECT EVENT: object:state-changed:showing \(1, 0, \[notification / { notice = 1 }
         /^[0-9:.]+ - BRAILLE LINE: / {
             i = at_input(substr($0, 1, 15))
             b = "\047" text_of($0, "BRAILLE LINE:") "\047"
