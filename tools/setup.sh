@@ -13,7 +13,8 @@
 #   --bench    the sound server, its recorder and bc for the benchmarks
 #   --voice    espeak-ng, sox and the speech recogniser of tools/make-voice.sh, check-voice.sh
 #   --desktop  the Xvfb screenshot tools
-#   --a11y     the screen reader, its bus and a window manager of tools/check-screen-reader.sh
+#   --a11y     the screen reader, its bus, a window manager, its speech server with the
+#              espeak-ng voice and a sound server for tools/check-screen-reader.sh
 #   --list     print the packages of the sets given, one a line, and install nothing
 set -euo pipefail
 
@@ -42,7 +43,10 @@ for arg in "$@"; do
         --voice) pkgs+=(espeak-ng sox pocketsphinx pocketsphinx-en-us python3-pocketsphinx)
                  sets+=(voice) ;;
         --desktop) pkgs+=(xvfb xdotool imagemagick x11-utils); sets+=(screenshots) ;;
-        --a11y) pkgs+=(orca at-spi2-core openbox dbus xvfb xdotool); sets+=("screen reader") ;;
+        --a11y) pkgs+=(orca at-spi2-core openbox dbus xvfb xdotool speech-dispatcher
+                       speech-dispatcher-espeak-ng espeak-ng python3-speechd pulseaudio
+                       pulseaudio-utils)
+                sets+=("screen reader") ;;
         --list) list=1 ;;
         *) echo "setup.sh: unknown option $arg (see the head of tools/setup.sh)" >&2; exit 2 ;;
     esac
