@@ -42,8 +42,9 @@ Announcer::Announcer(QWidget* parent) : QWidget(WithAccessibleRoles(parent)) {
 
 void Announcer::Say(const QString& words) {
     hide();
+    // The words are the label's alone: a reader leaves out of a notification's braille and
+    // history a label whose text its name already holds, and speaks the label's text anyway.
     text_->setText(words);
-    setAccessibleName(words);
     show();
 }
 

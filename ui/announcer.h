@@ -15,8 +15,8 @@ QWidget* WithAccessibleRoles(QWidget* parent);
 
 // An out-of-sight notification. Qt 6.4 sends a name or description change with the object in
 // place of the new text, which Orca 43 cannot speak; a notification that appears is spoken
-// whatever holds the focus. The words are also the text of a label inside it, where a screen
-// reader takes a notification's text for its braille line and its history of notifications.
+// whatever holds the focus. Its words are the text of a label inside it, where a screen
+// reader takes a notification's text for speech, its braille line and its history.
 class Announcer : public QWidget {
     Q_OBJECT
   public:

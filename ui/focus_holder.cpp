@@ -54,8 +54,10 @@ class LineEditorFace : public QAccessibleWidget, public QAccessibleTextInterface
     QRect characterRect(int offset) const override;
     int offsetAtPoint(const QPoint&) const override { return -1; }
     void scrollToSubstring(int, int) override {}
-    QString attributes(int offset, int* start, int* end) const override {
-        *start = *end = offset;
+    // The line is one run without attributes: a reader joins runs to know how far to read.
+    QString attributes(int, int* start, int* end) const override {
+        *start = 0;
+        *end = characterCount();
         return {};
     }
 
@@ -96,8 +98,27 @@ void FocusHolder::Follow() {
         QAccessible::updateAccessibility(&renamed);
     }
     if (line != line_) {
-        QAccessibleTextUpdateEvent update(this, 0, line_, line);
-        QAccessible::updateAccessibility(&update);
+        // Only the stretch that changed, as an editor reports it: a reader speaks what was
+        // removed or inserted, the one character Backspace took, not the whole line.
+        qsizetype head = 0;
+        while (head < line.size() && head < line_.size() && line[head] == line_[head]) ++head;
+        qsizetype tail = 0;
+        while (tail < line.size() - head && tail < line_.size() - head &&
+               line[line.size() - 1 - tail] == line_[line_.size() - 1 - tail])
+            ++tail;
+        const QString removed = line_.mid(head, line_.size() - head - tail);
+        const QString inserted = line.mid(head, line.size() - head - tail);
+        const int at = static_cast<int>(head);
+        if (inserted.isEmpty()) {
+            QAccessibleTextRemoveEvent event(this, at, removed);
+            QAccessible::updateAccessibility(&event);
+        } else if (removed.isEmpty()) {
+            QAccessibleTextInsertEvent event(this, at, inserted);
+            QAccessible::updateAccessibility(&event);
+        } else {
+            QAccessibleTextUpdateEvent event(this, at, removed, inserted);
+            QAccessible::updateAccessibility(&event);
+        }
         line_ = line;
     }
     if (cursor_ != calc_.CurPos) {

@@ -37,6 +37,7 @@ QString Slot(const char* kind, int s) { return QString("%1%2").arg(kind).arg(s);
 // whether or not a reader is running.
 std::vector<QString> g_renamed;
 QStringList g_announced;
+QStringList g_line_changes;  // the focus holder's text changes: "-2 +" is "+" removed at 2
 
 class RecordingBridge : public QAccessibleBridge {
   public:
@@ -49,8 +50,24 @@ class RecordingBridge : public QAccessibleBridge {
             node->role() != QAccessible::Notification &&
             event->object()->objectName() != QLatin1String("AnnouncerText"))
             g_renamed.push_back(event->object()->objectName());
+        if (event->object()->objectName() == QLatin1String("VScroll")) {
+            if (event->type() == QAccessible::TextInserted) {
+                const auto* e = static_cast<QAccessibleTextInsertEvent*>(event);
+                g_line_changes << QString("+%1 %2").arg(e->changePosition()).arg(e->textInserted());
+            } else if (event->type() == QAccessible::TextRemoved) {
+                const auto* e = static_cast<QAccessibleTextRemoveEvent*>(event);
+                g_line_changes << QString("-%1 %2").arg(e->changePosition()).arg(e->textRemoved());
+            } else if (event->type() == QAccessible::TextUpdated) {
+                const auto* e = static_cast<QAccessibleTextUpdateEvent*>(event);
+                g_line_changes << QString("%1 %2>%3")
+                                      .arg(e->changePosition())
+                                      .arg(e->textRemoved(), e->textInserted());
+            }
+        }
+        // A notification's words are its label's, which a reader speaks and shows in braille.
         if (event->type() == QAccessible::ObjectShow && node->role() == QAccessible::Notification)
-            g_announced << node->text(QAccessible::Name);
+            g_announced << (node->childCount() > 0 ? node->child(0)->text(QAccessible::Name)
+                                                   : QString("(no label)"));
     }
 };
 
@@ -284,6 +301,17 @@ class AccessibilityTest : public QObject {
         const QRect label(s_->Child("EqaWin0")->mapToGlobal(QPoint(0, 0)),
                           s_->Child("EqaWin0")->size());
         QVERIFY2(label.contains(on), "the caret's character lies in the row's label");
+        // The line is one run, so that a reader reads it to its last character.
+        int from = -1, to = -1;
+        text->attributes(1, &from, &to);
+        QCOMPARE(from, 0);
+        QCOMPARE(to, 4);
+        // A change tells only what changed: Backspace's one character, a typed one.
+        s_->Press(Qt::Key_Right);
+        g_line_changes.clear();
+        s_->Press(Qt::Key_Backspace);
+        s_->Type("4");
+        QCOMPARE(g_line_changes, QStringList({"-3 3", "+3 4"}));
         s_->Press(Qt::Key_Return);
         QCOMPARE(holder->text(QAccessible::Name), QString("Keyboard entry, row 2"));
         QCOMPARE(text->characterCount(), 0);
