@@ -96,14 +96,16 @@ TEST_F(PrintModes, PrintAndCsvShowTheSavedTapeAndWriteNothing) {
         {"the example as CSV",
          kExample,
          {"--csv"},
-         "row,equation,answer,running total\r\n1,\"1+2\",3.00,3.00\r\n2,\"10/4\",2.50,5.50\r\n",
+         "row,equation,answer,running "
+         "total,note\r\n1,\"1+2\",3.00,3.00,\"\"\r\n2,\"10/4\",2.50,5.50,\"\"\r\n",
          "",
          0},
         {"equations a spreadsheet would take for numbers or dates stay quoted text",
          "5\r\n 3 \r\n 7\r\n 7 \r\n1/2\r\n .5 \r\n-3\r\n -3 \r\n2(3)\r\n 6 \r\n 10.5 \r\n",
          {"--csv"},
-         "row,equation,answer,running total\r\n1,\" 7\",7.00,7.00\r\n2,\"1/2\",0.50,7.50\r\n"
-         "3,\"-3\",-3.00,4.50\r\n4,\"2(3)\",6.00,10.50\r\n",
+         "row,equation,answer,running total,note\r\n1,\" "
+         "7\",7.00,7.00,\"\"\r\n2,\"1/2\",0.50,7.50,\"\"\r\n"
+         "3,\"-3\",-3.00,4.50,\"\"\r\n4,\"2(3)\",6.00,10.50,\"\"\r\n",
          "",
          0},
         {"no data file: the empty tape the calculator starts with",
@@ -117,7 +119,7 @@ TEST_F(PrintModes, PrintAndCsvShowTheSavedTapeAndWriteNothing) {
         {"a damaged file: the rows before the damage, a note and status 1",
          "12.5\r\n 2 \r\n1+2\r\n 3 \r\n4*x\r\n 4 \r\n",
          {"--csv"},
-         "row,equation,answer,running total\r\n1,\"1+2\",3.00,3.00\r\n",
+         "row,equation,answer,running total,note\r\n1,\"1+2\",3.00,3.00,\"\"\r\n",
          "could not be read completely",
          1},
     };
@@ -156,9 +158,9 @@ TEST_F(PrintModes, FullTapeWithNegativeAndLargeAmounts) {
 
     const Outcome csv = Run({"--data-dir", Data(), "--csv"});
     EXPECT_EQ(csv.Status, 0);
-    EXPECT_NE(csv.Out.find("\r\n40,\"-40*1000000000\",-40000000000.00,-820000000000.00\r\n"),
+    EXPECT_NE(csv.Out.find("\r\n40,\"-40*1000000000\",-40000000000.00,-820000000000.00,\"\"\r\n"),
               std::string::npos);
-    const std::string last = "100,\"100\",100.00,-819999995770.00\r\n";
+    const std::string last = "100,\"100\",100.00,-819999995770.00,\"\"\r\n";
     ASSERT_GE(csv.Out.size(), last.size());
     EXPECT_EQ(csv.Out.substr(csv.Out.size() - last.size()), last);
 }

@@ -235,18 +235,18 @@ TEST(TapeCsv, WritesRowsWithRunningTotals) {
         TapeView Tape;
         std::string Want;
     } cases[] = {
-        {"empty tape", Tape({}), "row,equation,answer,running total\r\n"},
+        {"empty tape", Tape({}), "row,equation,answer,running total,note\r\n"},
         {"running total follows the rows",
          Tape({{"1+2", Cents(300)}, {" 10/4 ", Cents(250)}, {"-7", Cents(-700)}}),
-         "row,equation,answer,running total\r\n"
-         "1,\"1+2\",3.00,3.00\r\n"
-         "2,\" 10/4 \",2.50,5.50\r\n"
-         "3,\"-7\",-7.00,-1.50\r\n"},
+         "row,equation,answer,running total,note\r\n"
+         "1,\"1+2\",3.00,3.00,\"\"\r\n"
+         "2,\" 10/4 \",2.50,5.50,\"\"\r\n"
+         "3,\"-7\",-7.00,-1.50,\"\"\r\n"},
         {"large and small amounts, no grouping",
          Tape({{"999999999999.99", Cents(99999999999999)}, {"-0.05", Cents(-5)}}),
-         "row,equation,answer,running total\r\n"
-         "1,\"999999999999.99\",999999999999.99,999999999999.99\r\n"
-         "2,\"-0.05\",-0.05,999999999999.94\r\n"},
+         "row,equation,answer,running total,note\r\n"
+         "1,\"999999999999.99\",999999999999.99,999999999999.99,\"\"\r\n"
+         "2,\"-0.05\",-0.05,999999999999.94,\"\"\r\n"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.Name);
@@ -258,8 +258,8 @@ TEST(TapeCsv, FullTapeEndsOnTheTotal) {
     std::vector<TapeView::Row> rows;
     for (int i = 1; i <= 100; ++i) rows.push_back({std::to_string(i), Cents(i * 100)});
     const std::string csv = TapeCsv(Tape(rows));
-    EXPECT_NE(csv.find("\r\n1,\"1\",1.00,1.00\r\n"), std::string::npos);
-    const std::string last = "100,\"100\",100.00,5050.00\r\n";
+    EXPECT_NE(csv.find("\r\n1,\"1\",1.00,1.00,\"\"\r\n"), std::string::npos);
+    const std::string last = "100,\"100\",100.00,5050.00,\"\"\r\n";
     ASSERT_GE(csv.size(), last.size());
     EXPECT_EQ(csv.substr(csv.size() - last.size()), last);
 }
