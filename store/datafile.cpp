@@ -125,8 +125,8 @@ class NotesSave {
             case FileStatus::Read:
                 break;
         }
-        // Removing a read-only file would bring nothing back, but its notes would return at
-        // the next start, so it is refused as the data file is.
+        // A read-only file is refused as the data file is, also when the tape has no notes
+        // to write: left where it is, its notes would come back at the next start.
         return Refused(!MayWrite(path_, old_.Mode, sys_), SaveStep::ReadOnly, 0);
     }
 
