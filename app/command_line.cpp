@@ -181,8 +181,8 @@ std::string HelpText(const Placement& placement) {
            "\n"
            "Exit status: 0 when everything was done; 1 when --eval or --sum refused a line,\n"
            "or when --print, --csv or --pdf found a damaged data file and printed the rows\n"
-           "before the damage; 2 when the command line is wrong, nothing could be read, or\n"
-           "the output could not be written.\n"
+           "before the damage, or left out notes it could not read; 2 when the command line\n"
+           "is wrong, nothing could be read, or the output could not be written.\n"
            "\n"
            "Data folder in use (" +
            std::string(PlacementName(placement.Kind)) + "): " + placement.DataDir +
@@ -244,6 +244,16 @@ SavedTape ReadSavedTape(const Placement& placement, std::ostream& err) {
     if (!read.Tape.Whole) {
         err << "tallimo: " << path << " could not be read completely; printed the rows "
             << "before the damage\n";
+        saved.Status = kPartly;
+    }
+    // The notes of the window's start, printed with their rows: what does not fit is left out.
+    const char* left_out = read.NotesKeptAs ? "could not be read completely"
+                           : read.NotesStatus == FileStatus::NotPlain   ? "is not a plain file"
+                           : read.NotesStatus == FileStatus::Unreadable ? "cannot be read"
+                                                                        : nullptr;
+    if (left_out) {
+        err << "tallimo: " << NotesPath(path) << " " << left_out << "; printed the notes that "
+            << "could be read\n";
         saved.Status = kPartly;
     }
     return saved;

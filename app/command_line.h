@@ -55,7 +55,9 @@ int WriteText(const WriteOutput& out, const std::string& text, const char* what,
 // kDone when the whole tape was read (a missing data file in an existing folder is the empty
 // tape of a first start), kPartly when a damaged file was read up to the damage, kFailed
 // when nothing could be read (no such folder, not a folder, not a plain file, unreadable).
-// For kPartly and kFailed a message goes to err.
+// The tape carries the notes of the notes file beside the data file that fit its rows, read
+// as the window's start reads them; a notes file that gives fewer notes than it holds, or
+// cannot be read, is kPartly too. For kPartly and kFailed a message goes to err.
 struct SavedTape {
     int Status = kDone;
     TapeView Tape;

@@ -71,15 +71,20 @@ std::string SystemWords(int error) {
 }  // namespace
 
 std::string SaveReason(const SaveFailure& f) {
+    // The notes file's steps in the same words, naming that file.
+    const std::string file = f.Notes ? "the notes file" : "the data file";
+    const std::string of = f.Notes ? " the notes" : "";
+    const std::string old = f.Notes ? "the old notes" : "the old tape";
     switch (f.Step) {
         case SaveStep::Tape:
-            return "the tape cannot be written to the data file";
+            return f.Notes ? "the notes cannot be written to the notes file"
+                           : "the tape cannot be written to the data file";
         case SaveStep::Place:
             // Without a reason of the system's: a folder, a FIFO, a device where the file is.
-            if (f.Error == 0) return "the data file is not a plain file";
-            return SystemWords(f.Error);
+            if (f.Error == 0) return file + " is not a plain file";
+            return (f.Notes ? file + ": " : "") + SystemWords(f.Error);
         case SaveStep::ReadOnly:
-            return "the data file is read-only";
+            return file + " is read-only";
         case SaveStep::Busy:
             return "another window is saving the same tape";
         default:
@@ -92,29 +97,29 @@ std::string SaveReason(const SaveFailure& f) {
     if (f.Error == 0) {
         switch (f.Step) {
             case SaveStep::Read:
-                return "the data file cannot be read";
+                return file + " cannot be read";
             case SaveStep::Keep:
-                return "the old tape cannot be kept";
+                return old + " cannot be kept";
             default:
-                return "the data file cannot be written";
+                return file + " cannot be written";
         }
     }
-    const char* step = "";
+    std::string step;
     switch (f.Step) {
         case SaveStep::Lock:
             step = "locking: ";
             break;
         case SaveStep::Read:
-            step = "reading: ";
+            step = "reading" + of + ": ";
             break;
         case SaveStep::Keep:
-            step = "keeping the old tape: ";
+            step = "keeping " + old + ": ";
             break;
         case SaveStep::Write:
-            step = "writing: ";
+            step = "writing" + of + ": ";
             break;
         case SaveStep::Replace:
-            step = "replacing: ";
+            step = "replacing" + of + ": ";
             break;
         default:
             break;

@@ -55,6 +55,7 @@ enum class SaveStep : std::uint8_t {
 struct SaveFailure {
     SaveStep Step = SaveStep::Write;
     int Error = 0;
+    bool Notes = false;  // the step was the notes file's, beside the data file
     friend bool operator==(const SaveFailure&, const SaveFailure&) = default;
 };
 

@@ -57,15 +57,21 @@ std::vector<std::string> Heading(const TapeView& tape) {
     return {top, "Data file: " + tape.DataFile, ""};
 }
 
-std::vector<std::string> Rows(const TapeView& tape) {
-    std::vector<std::string> lines;
+// A note stands on a line of its own under its row, two further in than the equation, so
+// that no column of the table changes.
+constexpr std::size_t kNoteIndent = kNumberColumns + 2 * std::char_traits<char>::length(kGap);
+
+// The lines of each row: the row itself, and its note under it when it has one.
+std::vector<std::vector<std::string>> Rows(const TapeView& tape) {
+    std::vector<std::vector<std::string>> rows;
     Amount running;
     int number = 0;
     for (const TapeView::Row& row : tape.Rows) {
         running = running + row.Ans;
-        lines.push_back(ListingRow(++number, row.Eqa, row.Ans, running));
+        rows.push_back({ListingRow(++number, row.Eqa, row.Ans, running)});
+        if (!row.Note.empty()) rows.back().push_back(std::string(kNoteIndent, ' ') + row.Note);
     }
-    return lines;
+    return rows;
 }
 
 // The total ruled off under the answers, and the rate the tax rows used.
@@ -92,8 +98,8 @@ bool IsNumberText(const std::string& text) {
     return digit;
 }
 
-// Every equation is quoted, so that a spreadsheet told to keep quoted fields as text shows
-// " 7" and "1/2" as written instead of a number and a date; a quote inside is doubled.
+// Every equation and note is quoted, so that a spreadsheet told to keep quoted fields as text
+// shows " 7" and "1/2" as written instead of a number and a date; a quote inside is doubled.
 std::string CsvText(const std::string& text) {
     std::string quoted = "\"";
     for (char ch : text) {
@@ -119,12 +125,13 @@ bool LetterTerritory(const char* name) {
 
 // The one view of a tape, from the calculator's record or from its file: rows 0..last_row.
 TapeView ViewOfRows(int last_row, const std::array<std::string, kTapeRows>& eqa,
-                    const std::array<Amount, kTapeRows>& ans, Amount total,
+                    const std::array<Amount, kTapeRows>& ans,
+                    const std::array<std::string, kTapeRows>& notes, Amount total,
                     const std::string& tax_rate, const std::string& data_file,
                     const std::string& date) {
     TapeView v;
     const int rows = std::clamp(last_row + 1, 0, kTapeRows);
-    for (int i = 0; i < rows; ++i) v.Rows.push_back({eqa[i], ans[i]});
+    for (int i = 0; i < rows; ++i) v.Rows.push_back({eqa[i], ans[i], notes[i]});
     v.Total = rows == 0 ? Amount{} : total;
     v.TaxRate = tax_rate;
     v.RatePercent = RatePercentText(tax_rate).value_or(tax_rate);
@@ -150,11 +157,13 @@ std::vector<std::string> ListingTotal(Amount total) {
 }
 
 TapeView ViewOfTape(const State& s, const std::string& date) {
-    return ViewOfRows(s.LastRow, s.RowEqa, s.RowAns, s.TotalAmt, s.TaxRate, s.DataPath, date);
+    return ViewOfRows(s.LastRow, s.RowEqa, s.RowAns, s.RowNote, s.TotalAmt, s.TaxRate, s.DataPath,
+                      date);
 }
 
 TapeView ViewOfTape(const LoadedTape& t, const std::string& data_file, const std::string& date) {
-    return ViewOfRows(t.LastRow, t.RowEqa, t.RowAns, t.TotalAmt, t.TaxRate, data_file, date);
+    return ViewOfRows(t.LastRow, t.RowEqa, t.RowAns, t.RowNote, t.TotalAmt, t.TaxRate, data_file,
+                      date);
 }
 
 std::string ListingDate() {
@@ -187,7 +196,7 @@ bool HasTaxRow(const TapeView& tape) {
 
 std::vector<ListingPage> ListingPages(const TapeView& tape, int lines_per_page) {
     const std::size_t room = static_cast<std::size_t>(std::max(lines_per_page, kMinPageLines));
-    const std::vector<std::string> rows = Rows(tape);
+    const std::vector<std::vector<std::string>> rows = Rows(tape);
     const std::vector<std::string> foot = Foot(tape);
     std::vector<ListingPage> pages(1);
     pages[0].Lines = Heading(tape);
@@ -196,9 +205,10 @@ std::vector<ListingPage> ListingPages(const TapeView& tape, int lines_per_page) 
         pages.emplace_back();
         pages.back().Lines.push_back(ListingColumnHeading());
     };
-    for (const std::string& row : rows) {
-        if (pages.back().Lines.size() == room) new_page();
-        pages.back().Lines.push_back(row);
+    // A row and its note stay on one page.
+    for (const std::vector<std::string>& row : rows) {
+        if (pages.back().Lines.size() + row.size() > room) new_page();
+        pages.back().Lines.insert(pages.back().Lines.end(), row.begin(), row.end());
     }
     if (pages.back().Lines.size() + foot.size() > room) new_page();
     pages.back().Lines.insert(pages.back().Lines.end(), foot.begin(), foot.end());
@@ -216,13 +226,13 @@ std::string TapeListing(const TapeView& tape) {
 }
 
 std::string TapeCsv(const TapeView& tape) {
-    std::string out = "row,equation,answer,running total\r\n";
+    std::string out = "row,equation,answer,running total,note\r\n";
     Amount running;
     int number = 0;
     for (const TapeView::Row& row : tape.Rows) {
         running = running + row.Ans;
         out += std::to_string(++number) + "," + CsvText(row.Eqa) + "," + TwoDecimals(row.Ans) +
-               "," + TwoDecimals(running) + "\r\n";
+               "," + TwoDecimals(running) + "," + CsvText(row.Note) + "\r\n";
     }
     return out;
 }

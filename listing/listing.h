@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/amount.h"
@@ -16,8 +17,11 @@ struct LoadedTape;
 // A tape to print, and what its heading says about it.
 struct TapeView {
     struct Row {
+        Row(std::string eqa, Amount ans, std::string note = "")
+            : Eqa(std::move(eqa)), Ans(ans), Note(std::move(note)) {}
         std::string Eqa;
         Amount Ans;
+        std::string Note;  // the user's note on the row; empty for none
 
         friend bool operator==(const Row&, const Row&) = default;
     };
@@ -31,12 +35,14 @@ struct TapeView {
     friend bool operator==(const TapeView&, const TapeView&) = default;
 };
 
-// The tape in the record: its stored rows (not a line still being typed), total and rate, the
-// data file it is saved to, printed on date. An empty tape totals 0; a rate that is not a
-// number (which neither the calculator nor its file reader makes) stands as it is written.
+// The tape in the record: its stored rows (not a line still being typed) with their notes,
+// total and rate, the data file it is saved to, printed on date. An empty tape totals 0; a rate
+// that is not a number (which neither the calculator nor its file reader makes) stands as it is
+// written.
 TapeView ViewOfTape(const State& s, const std::string& date);
 
-// The same for a tape read from its data file at data_file: both give one view of one tape.
+// The same for a tape read from its data file at data_file, with the notes read beside it:
+// both give one view of one tape.
 TapeView ViewOfTape(const LoadedTape& t, const std::string& data_file, const std::string& date);
 
 // Today as "YYYY-MM-DD" in local time; the moment SOURCE_DATE_EPOCH gives (seconds since 1970,
@@ -57,8 +63,9 @@ inline constexpr int kMinPageLines = 12;
 
 // The layout on pages of lines_per_page lines (at least kMinPageLines) besides the foot: the
 // title, date and data file on the first page, the column heading on every page, each row
-// with its number, equation, answer and running total, then the total ruled off, and the tax
-// rate when the tape has a tax row, kept together on the last page.
+// with its number, equation, answer and running total, and its note on the line under it,
+// seven blanks in, on the same page; then the total ruled off, and the tax rate when the tape
+// has a tax row, kept together on the last page.
 std::vector<ListingPage> ListingPages(const TapeView& tape, int lines_per_page);
 
 // The same layout as one page without a foot, for the terminal and the clipboard. Lines end
@@ -72,9 +79,9 @@ std::string ListingColumnHeading();
 std::string ListingRow(long long number, const std::string& eqa, Amount ans, Amount running);
 std::vector<std::string> ListingTotal(Amount total);
 
-// RFC 4180: a header, then row (from 1), equation, answer and running total; every equation
-// quoted, the amounts plain numbers with two decimals and "." as the point, no grouping;
-// lines end in CR LF.
+// RFC 4180: a header, then row (from 1), equation, answer, running total and note; every
+// equation and note quoted (an empty note as ""), the amounts plain numbers with two decimals
+// and "." as the point, no grouping; lines end in CR LF.
 std::string TapeCsv(const TapeView& tape);
 
 // Paper sizes a tape is printed on.

@@ -17,6 +17,7 @@ void StartTape(Calc& c, const LoadedTape& tape) {
     for (int i = 0; i <= tape.LastRow; ++i) {
         c.RowEqa[i] = tape.RowEqa[i];
         c.RowAns[i] = tape.RowAns[i];
+        c.RowNote[i] = tape.RowNote[i];
     }
     if (tape.LastRow < 0) {
         // An empty tape: only slot 0 is drawn, and the total label keeps its empty caption.
@@ -31,13 +32,17 @@ void StartTape(Calc& c, const LoadedTape& tape) {
 void LoadTape(Calc& c, const std::string& data_dir, const std::string& wav_dir, SysCalls& sys) {
     c.WavDir = wav_dir + "/";
     c.DataPath = PathIn(data_dir, kDataFileName);
-    StartTape(c, ReadTapeFile(c.DataPath, sys).Tape);
+    const TapeFileRead read = ReadTapeFile(c.DataPath, sys);
+    StartTape(c, read.Tape);
+    c.Did.NotesSetAside = read.NotesKeptAs;
 }
 
 std::optional<SaveFailure> SaveTape(const Calc& c, SysCalls& sys) {
     const auto bytes = TapeBytes(c);
     if (!bytes) return SaveFailure{SaveStep::Tape, 0};
-    return SaveTapeFile(c.DataPath, *bytes, sys);
+    const auto notes = NotesBytes(c);
+    if (!notes) return SaveFailure{SaveStep::Tape, 0, true};
+    return SaveTapeFile(c.DataPath, *bytes, *notes, sys);
 }
 
 namespace {

@@ -18,15 +18,18 @@ namespace tallimo {
 // file that is longer never reads whole, so nothing huge is held in memory or trusted.
 inline constexpr std::size_t kMaxTapeBytes = std::size_t{1} << 20;
 
-// What a data file holds, as far as it can be trusted. The defaults are the tape of a
-// calculator without a file: empty, at 5 %.
+// What a data file holds, as far as it can be trusted, with the notes on its rows. The
+// defaults are the tape of a calculator without a file: empty, at 5 %.
 struct LoadedTape {
     std::string TaxRate = ".05";  // the fraction text the tax row appends
     std::int16_t LastRow = -1;
     std::array<std::string, kTapeRows> RowEqa;  // rows past LastRow stay empty
     std::array<Amount, kTapeRows> RowAns{};
     Amount TotalAmt;
-    // False when the file holds anything that the tape above lacks: a line that cannot be
+    // The notes on the rows, from the notes file beside the data file (ReadTapeFile); the
+    // data file itself holds none, so ParseTape leaves them empty.
+    std::array<std::string, kTapeRows> RowNote;
+    // False when the data file holds anything that the tape above lacks: a line that cannot be
     // read, lines missing, lines after the tape's last one, a row count the calculator never
     // writes, or more than kMaxTapeBytes. Then TotalAmt is the sum of the trusted rows.
     bool Whole = true;

@@ -298,15 +298,20 @@ int MoveToNewName(const std::string& from, const std::string& to, SysCalls& sys)
     return sys.Rename(from.c_str(), to.c_str(), 0) == 0 ? 0 : LastError();
 }
 
-std::optional<SaveFailure> WriteWhole(const std::string& name, std::string_view bytes,
-                                      std::optional<mode_t> mode, Put how,
-                                      const std::string& temp_of, SysCalls& sys) {
+TempFile WriteTemp(std::string_view bytes, std::optional<mode_t> mode, const std::string& temp_of,
+                   SysCalls& sys) {
     // A temporary name that is taken is somebody else's: another one is drawn.
-    std::string temp;
+    TempFile temp;
     const int written = UnderFirstFreeName(
         8, [&](int) { return NewTempName(temp_of); },
-        [&](const std::string& drawn) { return WriteExclusive(drawn, bytes, mode, sys); }, &temp);
-    if (written != 0) return SaveFailure{SaveStep::Write, written};
+        [&](const std::string& drawn) { return WriteExclusive(drawn, bytes, mode, sys); },
+        &temp.Name);
+    if (written != 0) temp.Failed = SaveFailure{SaveStep::Write, written};
+    return temp;
+}
+
+std::optional<SaveFailure> PutTemp(const std::string& temp, const std::string& name, Put how,
+                                   SysCalls& sys) {
     int put = 0;
     if (how == Put::New) {
         put = MoveToNewName(temp, name, sys);
@@ -322,6 +327,14 @@ std::optional<SaveFailure> WriteWhole(const std::string& name, std::string_view 
         return SaveFailure{SaveStep::Replace, synced};
     }
     return std::nullopt;
+}
+
+std::optional<SaveFailure> WriteWhole(const std::string& name, std::string_view bytes,
+                                      std::optional<mode_t> mode, Put how,
+                                      const std::string& temp_of, SysCalls& sys) {
+    const TempFile temp = WriteTemp(bytes, mode, temp_of, sys);
+    if (temp.Failed) return temp.Failed;
+    return PutTemp(temp.Name, name, how, sys);
 }
 
 std::optional<SaveFailure> ReplaceFile(const std::string& path, std::string_view bytes,

@@ -151,6 +151,19 @@ std::optional<SaveFailure> WriteWhole(const std::string& name, std::string_view 
                                       std::optional<mode_t> mode, Put how,
                                       const std::string& temp_of, SysCalls& sys);
 
+// WriteWhole in its two halves, for a save that writes two files before it puts either in
+// place: the bytes written and synced into a fresh temporary file of temp_of's (its name, or
+// {Write, errno} with nothing left behind), and that file put under name ({Replace, errno},
+// the temporary file gone and a file put whose folder could not be synced taken away again).
+struct TempFile {
+    std::string Name;
+    std::optional<SaveFailure> Failed;
+};
+TempFile WriteTemp(std::string_view bytes, std::optional<mode_t> mode, const std::string& temp_of,
+                   SysCalls& sys);
+std::optional<SaveFailure> PutTemp(const std::string& temp, const std::string& name, Put how,
+                                   SysCalls& sys);
+
 // WriteWhole(path, ..., Put::Over), its temporary file named after path: for files that hold
 // nothing that needs keeping, such as an exported tape.
 std::optional<SaveFailure> ReplaceFile(const std::string& path, std::string_view bytes,

@@ -59,11 +59,13 @@ class PrintModes : public ::testing::Test {
     void WriteData(const std::string& bytes) const {
         std::ofstream(Dir / "data" / "tallimo10.txt", std::ios::binary) << bytes;
     }
-    // Every file of the data folder with its bytes, to show that nothing was written there.
-    std::map<std::string, std::string> DataFolder() const {
+    // Every file of the data folder with its bytes, to show that nothing was written there;
+    // what is no plain file by its name alone.
+    std::map<std::string, std::string> DataFolder(bool fifo_there = false) const {
         std::map<std::string, std::string> files;
         for (const auto& e : fs::directory_iterator(Dir / "data")) {
-            files[e.path().filename().string()] = Slurp(e.path());
+            const bool plain = !fifo_there || fs::is_regular_file(e.symlink_status());
+            files[e.path().filename().string()] = plain ? Slurp(e.path()) : "(not a plain file)";
         }
         return files;
     }
@@ -96,14 +98,16 @@ TEST_F(PrintModes, PrintAndCsvShowTheSavedTapeAndWriteNothing) {
         {"the example as CSV",
          kExample,
          {"--csv"},
-         "row,equation,answer,running total\r\n1,\"1+2\",3.00,3.00\r\n2,\"10/4\",2.50,5.50\r\n",
+         "row,equation,answer,running "
+         "total,note\r\n1,\"1+2\",3.00,3.00,\"\"\r\n2,\"10/4\",2.50,5.50,\"\"\r\n",
          "",
          0},
         {"equations a spreadsheet would take for numbers or dates stay quoted text",
          "5\r\n 3 \r\n 7\r\n 7 \r\n1/2\r\n .5 \r\n-3\r\n -3 \r\n2(3)\r\n 6 \r\n 10.5 \r\n",
          {"--csv"},
-         "row,equation,answer,running total\r\n1,\" 7\",7.00,7.00\r\n2,\"1/2\",0.50,7.50\r\n"
-         "3,\"-3\",-3.00,4.50\r\n4,\"2(3)\",6.00,10.50\r\n",
+         "row,equation,answer,running total,note\r\n1,\" "
+         "7\",7.00,7.00,\"\"\r\n2,\"1/2\",0.50,7.50,\"\"\r\n"
+         "3,\"-3\",-3.00,4.50,\"\"\r\n4,\"2(3)\",6.00,10.50,\"\"\r\n",
          "",
          0},
         {"no data file: the empty tape the calculator starts with",
@@ -117,7 +121,7 @@ TEST_F(PrintModes, PrintAndCsvShowTheSavedTapeAndWriteNothing) {
         {"a damaged file: the rows before the damage, a note and status 1",
          "12.5\r\n 2 \r\n1+2\r\n 3 \r\n4*x\r\n 4 \r\n",
          {"--csv"},
-         "row,equation,answer,running total\r\n1,\"1+2\",3.00,3.00\r\n",
+         "row,equation,answer,running total,note\r\n1,\"1+2\",3.00,3.00,\"\"\r\n",
          "could not be read completely",
          1},
     };
@@ -142,6 +146,70 @@ TEST_F(PrintModes, PrintAndCsvShowTheSavedTapeAndWriteNothing) {
     }
 }
 
+// The notes of the notes file beside the data file come with their rows, read as the
+// window's start reads them: a note on the line under its row in the paper tape, the last
+// column of CSV. A notes file that gives fewer notes than it holds, or is no plain file, is
+// named on standard error with status 1, and its notes that fit are printed all the same;
+// nothing is written into the data folder.
+TEST_F(PrintModes, NotesBesideTheDataFileArePrintedWithTheirRows) {
+    const std::string notes = "tallimo notes 1\r\n1\t1+2\tmilk, \"organic\"\r\n2\t10/4\tbread\r\n";
+    const std::string rows =
+        "  1  1+2                               3.00              3.00\n"
+        "       milk, \"organic\"\n"
+        "  2  10/4                              2.50              5.50\n";
+    const std::string foot =
+        "                           ----------------\n"
+        "     Total                             5.50\n"
+        "                           ================\n";
+    struct {
+        const char* Name;
+        std::string Notes;  // empty: a FIFO at the notes file's name
+        const char* Mode;
+        std::string Out;
+        const char* Err;  // a part of the message on standard error; empty: none
+        int Status;
+    } cases[] = {
+        {"a paper tape", notes, "--print", rows + "       bread\n" + foot, "", 0},
+        {"CSV", notes, "--csv",
+         "row,equation,answer,running total,note\r\n1,\"1+2\",3.00,3.00,\"milk, "
+         "\"\"organic\"\"\"\r\n"
+         "2,\"10/4\",2.50,5.50,\"bread\"\r\n",
+         "", 0},
+        {"a stale note and a line that does not read",
+         "tallimo notes 1\r\n1\t1+2\tmilk, \"organic\"\r\n2\t10/5\tbread\r\nx\r\n", "--print",
+         rows + foot, "tallimo10.notes.txt could not be read completely", 1},
+        {"a foreign notes file", "other notes\r\n1\t1+2\tmilk\r\n", "--csv",
+         "row,equation,answer,running total,note\r\n1,\"1+2\",3.00,3.00,\"\"\r\n"
+         "2,\"10/4\",2.50,5.50,\"\"\r\n",
+         "could not be read completely", 1},
+        {"a FIFO at the notes file's name", "", "--csv",
+         "row,equation,answer,running total,note\r\n1,\"1+2\",3.00,3.00,\"\"\r\n"
+         "2,\"10/4\",2.50,5.50,\"\"\r\n",
+         "tallimo10.notes.txt is not a plain file", 1},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Name);
+        WriteData(kExample);
+        const fs::path at = Dir / "data" / "tallimo10.notes.txt";
+        fs::remove(at);
+        if (k.Notes.empty()) {
+            ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0);
+        } else {
+            std::ofstream(at, std::ios::binary) << k.Notes;
+        }
+        const auto before = DataFolder(k.Notes.empty());
+        const ProgramRun o = Run({"--data-dir", Data(), k.Mode});
+        EXPECT_EQ(o.Status, k.Status);
+        EXPECT_EQ(o.Out, (std::string(k.Mode) == "--print" ? Heading() : "") + k.Out);
+        if (*k.Err == '\0') {
+            EXPECT_EQ(o.Err, "");
+        } else {
+            EXPECT_NE(o.Err.find(k.Err), std::string::npos) << o.Err;
+        }
+        EXPECT_EQ(DataFolder(k.Notes.empty()), before);
+    }
+}
+
 TEST_F(PrintModes, FullTapeWithNegativeAndLargeAmounts) {
     WriteData(FullTape());
     const ProgramRun listing = Run({"--data-dir", Data(), "--print"});
@@ -156,9 +224,9 @@ TEST_F(PrintModes, FullTapeWithNegativeAndLargeAmounts) {
 
     const ProgramRun csv = Run({"--data-dir", Data(), "--csv"});
     EXPECT_EQ(csv.Status, 0);
-    EXPECT_NE(csv.Out.find("\r\n40,\"-40*1000000000\",-40000000000.00,-820000000000.00\r\n"),
+    EXPECT_NE(csv.Out.find("\r\n40,\"-40*1000000000\",-40000000000.00,-820000000000.00,\"\"\r\n"),
               std::string::npos);
-    const std::string last = "100,\"100\",100.00,-819999995770.00\r\n";
+    const std::string last = "100,\"100\",100.00,-819999995770.00,\"\"\r\n";
     ASSERT_GE(csv.Out.size(), last.size());
     EXPECT_EQ(csv.Out.substr(csv.Out.size() - last.size()), last);
 }
@@ -226,6 +294,33 @@ TEST_F(PrintModes, PdfCarriesTheListing) {
             EXPECT_TRUE(std::regex_search(words.substr(second), row_after)) << words;
         }
     }
+}
+
+// The PDF carries the notes under their rows, as the paper tape does.
+TEST_F(PrintModes, PdfCarriesTheNotes) {
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "pdftotext is not installed (bash tools/setup.sh --tests)";
+    }
+    WriteData(kExample);
+    std::ofstream(Dir / "data" / "tallimo10.notes.txt", std::ios::binary)
+        << "tallimo notes 1\r\n2\t10/4\tbread for the week\r\n";
+    const fs::path pdf = Dir / "out" / "notes.pdf";
+    const ProgramRun o = Run({"--data-dir", Data(), "--pdf", pdf.string()});
+    ASSERT_EQ(o.Status, 0) << o.Err;
+    const fs::path text = Dir / "out" / "notes.txt";
+    ASSERT_EQ(
+        std::system(("pdftotext -layout '" + pdf.string() + "' '" + text.string() + "'").c_str()),
+        0);
+    const std::string words = Slurp(text);
+    const std::size_t row = words.find("10/4");
+    const std::size_t note = words.find("bread for the week");
+    ASSERT_NE(row, std::string::npos) << words;
+    ASSERT_NE(note, std::string::npos) << words;
+    // On the line right under its row.
+    EXPECT_EQ(std::count(words.begin() + static_cast<std::ptrdiff_t>(row),
+                         words.begin() + static_cast<std::ptrdiff_t>(note), '\n'),
+              1)
+        << words;
 }
 
 }  // namespace

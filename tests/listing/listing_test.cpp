@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/state.h"
+#include "core/text.h"
 #include "store/format.h"
 
 namespace tallimo {
@@ -82,6 +83,39 @@ TEST(TapeListing, NumbersTheRowsWithRunningTotalsAndRulesOffTheTotal) {
     }
 }
 
+// A note stands on the line under its row, seven blanks in, and changes no row's line: the
+// listing with notes is the listing without them with the note lines added.
+TEST(TapeListing, PutsEachNoteOnTheLineUnderItsRow) {
+    std::string sixty;
+    for (int i = 0; i < kNoteChars; ++i) sixty += "\xe2\x82\xac";
+    const std::vector<TapeView::Row> rows = {{"1+2", Cents(300), "milk"},
+                                             {"10/4", Cents(250)},
+                                             {"100*.05", Cents(500), "Total"},
+                                             {"-7", Cents(-700), sixty}};
+    const std::string want = kHead +
+                             "  1  1+2                               3.00              3.00\n"
+                             "       milk\n"
+                             "  2  10/4                              2.50              5.50\n"
+                             "  3  100*.05                           5.00             10.50\n"
+                             "       Total\n"
+                             "  4  -7                               -7.00              3.50\n"
+                             "       " +
+                             sixty +
+                             "\n"
+                             "                           ----------------\n"
+                             "     Total                             3.50\n"
+                             "                           ================\n"
+                             "     Tax rate 5 %\n";
+    EXPECT_EQ(TapeListing(Tape(rows)), want);
+    // Without the notes, the same lines less the note lines.
+    std::vector<TapeView::Row> bare = rows;
+    for (auto& r : bare) r.Note.clear();
+    std::vector<std::string> lines = Lines(want);
+    std::erase_if(lines,
+                  [](const std::string& l) { return l.rfind("       ", 0) == 0 && l[7] != ' '; });
+    EXPECT_EQ(Lines(TapeListing(Tape(bare))), lines);
+}
+
 // The calculator's record and the tape read from its file, holding the same rows, print as one
 // tape: only the stored rows, no total on an empty tape, the rate in percent.
 TEST(ViewOfTape, TheRecordAndItsFileGiveTheSameView) {
@@ -93,8 +127,8 @@ TEST(ViewOfTape, TheRecordAndItsFileGiveTheSameView) {
         Amount WantTotal;
         std::string WantPercent;
     } cases[] = {
-        {"two rows at 5 %",
-         {{"1+2", Cents(300)}, {"10/4", Cents(250)}},
+        {"two rows at 5 %, the first with a note",
+         {{"1+2", Cents(300), "milk"}, {"10/4", Cents(250)}},
          Cents(550),
          ".05",
          Cents(550),
@@ -119,6 +153,11 @@ TEST(ViewOfTape, TheRecordAndItsFileGiveTheSameView) {
         // A row past the last stored one, as a typed line leaves it, is not printed.
         s.RowEqa[k.Rows.size()] = t.RowEqa[k.Rows.size()] = "7";
         s.RowAns[k.Rows.size()] = t.RowAns[k.Rows.size()] = Cents(700);
+        // Notes on the stored rows come with them; one past the tape does not.
+        for (std::size_t i = 0; i < k.Rows.size(); ++i) {
+            s.RowNote[i] = t.RowNote[i] = k.Rows[i].Note;
+        }
+        s.RowNote[k.Rows.size()] = t.RowNote[k.Rows.size()] = "past the tape";
         s.TotalAmt = t.TotalAmt = k.Total;
         s.TaxRate = t.TaxRate = k.Rate;
         s.DataPath = "/home/ann/tallimo10.txt";
@@ -197,6 +236,42 @@ TEST(ListingPages, RepeatsTheColumnHeadingAndNumbersThePages) {
               "100  100*1.01                        101.00           5100.50");
 }
 
+// A row and its note stay on one page, so the pages break where the notes make them: on
+// every page size the body is the unpaged listing's, no page starts with a note, and no page
+// holds more lines than it may.
+TEST(ListingPages, KeepsEachNoteOnItsRowsPage) {
+    std::vector<TapeView::Row> rows;
+    for (int i = 1; i <= 100; ++i) {
+        rows.push_back(
+            {std::to_string(i), Cents(i * 100), i % 3 ? "note " + std::to_string(i) : ""});
+    }
+    const TapeView tape = Tape(rows);
+    std::vector<std::string> unpaged = Lines(TapeListing(tape));
+    unpaged.erase(unpaged.begin(), unpaged.begin() + 4);
+    for (int per_page : {kMinPageLines, 13, 14, 40, 58, 60}) {
+        SCOPED_TRACE(per_page);
+        const std::vector<ListingPage> pages = ListingPages(tape, per_page);
+        std::vector<std::string> body;
+        for (std::size_t p = 0; p < pages.size(); ++p) {
+            const std::vector<std::string>& lines = pages[p].Lines;
+            ASSERT_LE(lines.size(), static_cast<std::size_t>(per_page));
+            const std::size_t skip = p == 0 ? 4 : 1;
+            ASSERT_GT(lines.size(), skip);
+            EXPECT_NE(lines[skip].rfind("       note", 0), 0u) << "page " << p + 1;
+            // A page that the next row opens ends short of its room only where that row
+            // would not fit with its note: by one line.
+            const bool row_next = p + 1 < pages.size() && pages[p + 1].Lines.size() > 2 &&
+                                  pages[p + 1].Lines[1][2] != ' ';
+            if (row_next && lines.size() < static_cast<std::size_t>(per_page)) {
+                EXPECT_EQ(lines.size() + 1, static_cast<std::size_t>(per_page));
+                EXPECT_EQ(pages[p + 1].Lines[2].rfind("       note", 0), 0u);
+            }
+            body.insert(body.end(), lines.begin() + static_cast<std::ptrdiff_t>(skip), lines.end());
+        }
+        EXPECT_EQ(body, unpaged);
+    }
+}
+
 TEST(ListingDate, FollowsSourceDateEpoch) {
     setenv("SOURCE_DATE_EPOCH", "1798156800", 1);  // 2026-12-25 00:00 UTC
     EXPECT_EQ(ListingDate(), "2026-12-25");
@@ -235,18 +310,28 @@ TEST(TapeCsv, WritesRowsWithRunningTotals) {
         TapeView Tape;
         std::string Want;
     } cases[] = {
-        {"empty tape", Tape({}), "row,equation,answer,running total\r\n"},
+        {"empty tape", Tape({}), "row,equation,answer,running total,note\r\n"},
         {"running total follows the rows",
          Tape({{"1+2", Cents(300)}, {" 10/4 ", Cents(250)}, {"-7", Cents(-700)}}),
-         "row,equation,answer,running total\r\n"
-         "1,\"1+2\",3.00,3.00\r\n"
-         "2,\" 10/4 \",2.50,5.50\r\n"
-         "3,\"-7\",-7.00,-1.50\r\n"},
+         "row,equation,answer,running total,note\r\n"
+         "1,\"1+2\",3.00,3.00,\"\"\r\n"
+         "2,\" 10/4 \",2.50,5.50,\"\"\r\n"
+         "3,\"-7\",-7.00,-1.50,\"\"\r\n"},
+        {"notes in the last column, quoted as the equation",
+         Tape({{"1+2", Cents(300), "milk, \"organic\""},
+               {"4", Cents(400)},
+               {"1/2", Cents(50), "=1+1"},
+               {"5", Cents(500), "\xe2\x82\xac 5"}}),
+         "row,equation,answer,running total,note\r\n"
+         "1,\"1+2\",3.00,3.00,\"milk, \"\"organic\"\"\"\r\n"
+         "2,\"4\",4.00,7.00,\"\"\r\n"
+         "3,\"1/2\",0.50,7.50,\"=1+1\"\r\n"
+         "4,\"5\",5.00,12.50,\"\xe2\x82\xac 5\"\r\n"},
         {"large and small amounts, no grouping",
          Tape({{"999999999999.99", Cents(99999999999999)}, {"-0.05", Cents(-5)}}),
-         "row,equation,answer,running total\r\n"
-         "1,\"999999999999.99\",999999999999.99,999999999999.99\r\n"
-         "2,\"-0.05\",-0.05,999999999999.94\r\n"},
+         "row,equation,answer,running total,note\r\n"
+         "1,\"999999999999.99\",999999999999.99,999999999999.99,\"\"\r\n"
+         "2,\"-0.05\",-0.05,999999999999.94,\"\"\r\n"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.Name);
@@ -258,8 +343,8 @@ TEST(TapeCsv, FullTapeEndsOnTheTotal) {
     std::vector<TapeView::Row> rows;
     for (int i = 1; i <= 100; ++i) rows.push_back({std::to_string(i), Cents(i * 100)});
     const std::string csv = TapeCsv(Tape(rows));
-    EXPECT_NE(csv.find("\r\n1,\"1\",1.00,1.00\r\n"), std::string::npos);
-    const std::string last = "100,\"100\",100.00,5050.00\r\n";
+    EXPECT_NE(csv.find("\r\n1,\"1\",1.00,1.00,\"\"\r\n"), std::string::npos);
+    const std::string last = "100,\"100\",100.00,5050.00,\"\"\r\n";
     ASSERT_GE(csv.size(), last.size());
     EXPECT_EQ(csv.substr(csv.size() - last.size()), last);
 }

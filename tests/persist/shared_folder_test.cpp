@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -229,6 +230,67 @@ TEST_F(SharedFolder, NothingPlantedLeadsOutHandsAPrivateTapeInOrIsLostSilently) 
                     const bool expected = file == "tallimo10.txt" || (kept_as && file == kept_as);
                     EXPECT_TRUE(expected) << file << " left in the folder";
                 }
+            }
+        }
+    }
+}
+
+// Somebody else plants something at the notes file's name in a folder that others may write:
+// a link to the user's private notes, a second name of them, a FIFO. The start reads none of
+// it and gives no row a note; F without notes saves and leaves it, F with a note is refused
+// with the reason; nothing planted, nor anything of the user's elsewhere, changes.
+TEST_F(SharedFolder, NotesPlantedByOthersAreNeitherReadNorReplaced) {
+    const std::string private_notes = home_ + "/private.notes.txt";
+    WriteBytes(private_notes, "tallimo notes 1\r\n1\t1+2\tPRIVATE\r\n");
+    ::chmod(private_notes.c_str(), 0600);
+    using enum SaveStep;
+    struct {
+        const char* name;
+        std::function<void(const std::string& at)> plant;
+        SaveFailure refused;
+    } kinds[] = {
+        {"another user's link to the user's private notes",
+         [&](const std::string& at) {
+             fs::create_symlink(private_notes, at);
+             ::lchown(at.c_str(), kOtherUser, kOtherUser);
+         },
+         {Place, EACCES, true}},
+        {"a second name of the user's private notes",
+         [&](const std::string& at) { fs::create_hard_link(private_notes, at); },
+         {Place, 0, true}},
+        {"another user's FIFO",
+         [](const std::string& at) {
+             ::mkfifo(at.c_str(), 0666);
+             ::chown(at.c_str(), kOtherUser, kOtherUser);
+         },
+         {Place, 0, true}},
+    };
+    for (const Variant& variant : kVariants) {
+        for (const auto& kind : kinds) {
+            for (bool with_note : {false, true}) {
+                SCOPED_TRACE(std::string(variant.name) + ": " + kind.name +
+                             (with_note ? ", F with a note" : ", F without"));
+                const std::string shared = MakeShared(variant.mode, variant.owner);
+                const std::string planted = shared + "/tallimo10.notes.txt";
+                WriteBytes(shared + "/tallimo10.txt", kExample);
+                kind.plant(planted);
+                const Look planted_before = LookAt(planted);
+                const auto home_before = LookInto(home_);
+
+                FakeCalc f;
+                LoadTape(f.C, shared, dir_ + "/voice");
+                EXPECT_EQ(f.C.RowNote, (std::array<std::string, kTapeRows>{}));
+                EXPECT_EQ(f.C.Did.NotesSetAside, std::nullopt);
+                f.C.CurRow = static_cast<std::int16_t>(f.C.LastRow + 1);
+                ShowAll(f.C);
+                if (with_note) f.C.RowNote[0] = "eggs";
+                RowDownSave(f.C);
+                std::optional<SaveFailure> want;
+                if (with_note) want = kind.refused;
+                EXPECT_EQ(f.C.Did.SaveFailed, want);
+                EXPECT_EQ(LookAt(planted), planted_before);
+                EXPECT_EQ(LookInto(home_), home_before);
+                EXPECT_EQ(ReadBytes(shared + "/tallimo10.txt"), kExample);
             }
         }
     }

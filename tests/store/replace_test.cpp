@@ -178,8 +178,8 @@ TEST_F(PlainFiles, ReplaceWritesUnderANewNameEachTimeAndKeepsTheOldFile) {
     const std::string data = At("tallimo10.txt"), previous = At("tallimo10.previous.txt");
     WriteBytes(data, "5\r\n-1 \r\n");
     FakeSys sys;
-    ASSERT_EQ(SaveTapeFile(data, "6\r\n-1 \r\n", sys), std::nullopt);
-    ASSERT_EQ(SaveTapeFile(data, "7\r\n-1 \r\n", sys), std::nullopt);
+    ASSERT_EQ(SaveTapeFile(data, "6\r\n-1 \r\n", "", sys), std::nullopt);
+    ASSERT_EQ(SaveTapeFile(data, "7\r\n-1 \r\n", "", sys), std::nullopt);
     EXPECT_EQ(ReadBytes(data), "7\r\n-1 \r\n");
     EXPECT_EQ(ReadBytes(previous), "6\r\n-1 \r\n");
     std::vector<std::string> temps;
@@ -211,7 +211,7 @@ TEST_F(PlainFiles, ReplaceWorksOnAFileSystemThatCannotExchange) {
         if (old_file) WriteBytes(data, "5\r\n-1 \r\n");
         FakeSys sys;
         sys.NoRenameFlags = true;
-        EXPECT_EQ(SaveTapeFile(data, "8\r\n-1 \r\n", sys), std::nullopt);
+        EXPECT_EQ(SaveTapeFile(data, "8\r\n-1 \r\n", "", sys), std::nullopt);
         EXPECT_EQ(ReadBytes(data), "8\r\n-1 \r\n");
         if (old_file) {
             EXPECT_EQ(ReadBytes(previous), "5\r\n-1 \r\n");
