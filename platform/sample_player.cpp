@@ -164,16 +164,12 @@ class Device {
     }
 
     // Lets what is still queued be heard (at most kFinishWait), then closes: the last sample
-    // of a run must not lose its end because the program is closing.
+    // of a run must not lose its end because the program is closing. When it ends was known
+    // when it was handed back: a sound server's delay does not go down once its stream has run
+    // dry, so it is not asked again.
     void Finish() {
-        if (IsOpen()) {
-            const auto give_up = Clock::now() + kFinishWait;
-            for (;;) {
-                const auto left = Unheard();
-                if (left <= 0 || Clock::now() >= give_up) break;
-                std::this_thread::sleep_for(std::min<Clock::duration>(kPollStep, TimeOf(left)));
-            }
-        }
+        if (IsOpen())
+            std::this_thread::sleep_until(std::min(heard_by_, Clock::now() + kFinishWait));
         Close();
     }
 
@@ -216,6 +212,7 @@ class Device {
         while (left > 0) {
             if (Gone(shared)) {
                 snd_pcm_drop(pcm_);
+                heard_by_ = Clock::now();
                 return true;
             }
             const snd_pcm_sframes_t n = snd_pcm_writei(pcm_, p, std::min(left, kChunkFrames));
@@ -257,7 +254,10 @@ class Device {
             const auto now = Clock::now();
             const auto not_before =
                 taking ? taking_since + sample.Length() - kTail : now + kPollStep;
-            if (taking && waiting <= tail && now >= not_before) return true;
+            if (taking && waiting <= tail && now >= not_before) {
+                heard_by_ = now + TimeOf(Unheard());
+                return true;
+            }
             const auto wait = std::max(waiting > tail ? TimeOf(waiting - tail) : Clock::duration{},
                                        not_before - now);
             std::this_thread::sleep_for(std::min<Clock::duration>(kPollStep, wait));
@@ -373,6 +373,8 @@ class Device {
     // last seen to have taken.
     snd_pcm_uframes_t written_ = 0;
     snd_pcm_uframes_t taken_ = 0;
+    // When what was last handed back has been heard.
+    Clock::time_point heard_by_;
     int rate_ = 0;
     int channels_ = 0;
     bool failed_ = false;
