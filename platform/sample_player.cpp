@@ -248,7 +248,14 @@ class Device {
         // still waits about the sample's length from when the device began taking it.
         const snd_pcm_sframes_t tail = FramesIn(kTail, rate_);
         for (;;) {
-            if (Gone(shared)) return true;
+            // A caller who gave up on a device slow to play must not hear the rest late; a
+            // program closing lets it end (Finish).
+            if (shared.Abandoned) {
+                snd_pcm_drop(pcm_);
+                heard_by_ = Clock::now();
+                return true;
+            }
+            if (shared.Stop) return true;
             watch();
             const snd_pcm_sframes_t waiting = Unsent();
             const auto now = Clock::now();
