@@ -27,6 +27,7 @@ using Clock = std::chrono::steady_clock;
 // How much longer than the sample itself the caller waits once the device has begun taking it:
 // covers the device's own latency.
 constexpr auto kSlack = std::chrono::milliseconds(300);
+constexpr auto kSlowStart = SamplePlayer::kSlowStart;
 // The caller gets control back while this much of its sample is still queued in the device, so
 // that the next sample is written behind it before the device runs dry: the caller's event
 // pump and the next file's decoding take well under this. The stop test after a sample thus
@@ -38,11 +39,13 @@ constexpr auto kPollStep = std::chrono::milliseconds(20);
 // The device stays open between samples of one format, so a read-back has no reopen gaps;
 // after this long without a sample it is given back to the system.
 constexpr auto kIdleClose = std::chrono::seconds(2);
-// How long the destructor waits for a worker that is stuck in a device call.
-constexpr auto kShutdownWait = std::chrono::milliseconds(300);
-// How long the last frames of a run may take to leave the device at closing; less than the
-// destructor's wait, so that a healthy worker is always joined.
-constexpr auto kFinishWait = std::chrono::milliseconds(100);
+// How long the last frames of a run may take to leave the device at closing: the tail the
+// caller left queued and what a sound server still holds of it. The program's end waits for it.
+constexpr auto kFinishWait = std::chrono::milliseconds(80);
+// How long the destructor waits for the worker to close the device: the finish wait and a
+// close, which through a sound server takes a few milliseconds. A worker that is still in a
+// device call then is left to the system, so that closing the program never waits for long.
+constexpr auto kShutdownWait = std::chrono::milliseconds(120);
 // Limits of what is taken for a sample; anything beyond is a broken or foreign file.
 constexpr int kMaxChannels = 8;
 constexpr int kMinRate = 1000;
@@ -132,10 +135,13 @@ struct Shared {
     std::condition_variable Done;  // the caller waits here for the end of its sample
     std::optional<Sample> Job;     // handed over, not yet taken by the worker
     bool Busy = false;             // from hand-over until the worker has finished with it
-    bool Started = false;          // the device has taken the first frames of the current job
-    Clock::time_point StartedAt;   // when it did
-    bool Failed = false;           // the device could not be opened or failed on the job
-    bool Finished = false;         // the worker has closed the device and left its loop
+    // What the device has shown of itself for the current job: it is open and set up for the
+    // sample, and then that it plays, its position moving on.
+    bool Answered = false;
+    bool Taking = false;
+    Clock::time_point TakingSince;  // when the position was first seen moving
+    bool Failed = false;            // the device could not be opened or failed on the job
+    bool Finished = false;          // the worker has closed the device and left its loop
     // Read by the worker between writes, without the lock.
     std::atomic<bool> Stop{false};
     std::atomic<bool> Abandoned{false};  // the caller stopped waiting for the current sample
@@ -158,44 +164,63 @@ class Device {
     }
 
     // Lets what is still queued be heard (at most kFinishWait), then closes: the last sample
-    // of a run must not lose its end because the program is closing.
+    // of a run must not lose its end because the program is closing. When it ends was known
+    // when it was handed back: a sound server's delay does not go down once its stream has run
+    // dry, so it is not asked again.
     void Finish() {
-        if (IsOpen()) {
-            const auto give_up = Clock::now() + kFinishWait;
-            for (;;) {
-                const auto left = Unheard();
-                if (left <= 0 || Clock::now() >= give_up) break;
-                std::this_thread::sleep_for(std::min<Clock::duration>(kPollStep, TimeOf(left)));
-            }
-        }
+        if (IsOpen())
+            std::this_thread::sleep_until(std::min(heard_by_, Clock::now() + kFinishWait));
         Close();
     }
 
-    // Plays the sample; false when the device could not be opened or failed on the way.
+    // Plays the sample; false when the device could not be opened or failed on the way. The
+    // device is used without blocking, so that the worker sees the caller giving up and the
+    // program closing within a poll step, and watches the device's position all along.
     bool Play(const Sample& sample, Shared& shared) {
         if (!Ready(sample)) return false;
+        Tell(shared, [&] { shared.Answered = true; });
         // The caller may have given up while the open was stuck: a sample heard seconds late
         // would only confuse, so it is dropped.
         if (Gone(shared)) return true;
         // A stream that ran dry after the last sample (or was never started) is prepared
         // again; that underrun is the normal end of a run, not a fault.
         const snd_pcm_state_t state = snd_pcm_state(pcm_);
-        if (state != SND_PCM_STATE_RUNNING && state != SND_PCM_STATE_PREPARED &&
-            snd_pcm_prepare(pcm_) < 0) {
-            Close();
-            return false;
+        if (state != SND_PCM_STATE_RUNNING && state != SND_PCM_STATE_PREPARED) {
+            if (snd_pcm_prepare(pcm_) < 0) {
+                Close();
+                return false;
+            }
+            written_ = taken_ = 0;
         }
-        auto written_from = Clock::now();
+        bool taking = false;
+        Clock::time_point taking_since;
+        // Notes the device's position moving on: from then on the sample plays at its pace.
+        const auto watch = [&] {
+            const snd_pcm_uframes_t taken = written_ - std::min(Queued(), written_);
+            if (taken <= taken_) return;
+            taken_ = taken;
+            if (taking) return;
+            taking = true;
+            taking_since = Clock::now();
+            Tell(shared, [&] {
+                shared.Taking = true;
+                shared.TakingSince = taking_since;
+            });
+        };
         const short* p = sample.Data.data();
         snd_pcm_uframes_t left = sample.Frames();
         while (left > 0) {
             if (Gone(shared)) {
                 snd_pcm_drop(pcm_);
+                heard_by_ = Clock::now();
                 return true;
             }
             const snd_pcm_sframes_t n = snd_pcm_writei(pcm_, p, std::min(left, kChunkFrames));
             if (n == -EAGAIN || n == 0) {
-                snd_pcm_wait(pcm_, 100);  // bounded, so that a stop is still seen
+                // The buffer is full: a device that is slow to start holds it so until its
+                // server begins the stream.
+                snd_pcm_wait(pcm_, static_cast<int>(kPollStep.count()));
+                watch();
                 continue;
             }
             if (n < 0) {
@@ -205,18 +230,13 @@ class Device {
                     Close();
                     return false;
                 }
+                if (snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED) written_ = taken_ = 0;
                 continue;
             }
-            if (left == sample.Frames()) {
-                // The device took the first frames: from now on the sample plays at its pace.
-                written_from = Clock::now();
-                std::lock_guard lock(shared.Mutex);
-                shared.Started = true;
-                shared.StartedAt = written_from;
-                shared.Done.notify_all();
-            }
+            written_ += static_cast<snd_pcm_uframes_t>(n);
             p += static_cast<size_t>(n) * sample.Channels;
             left -= static_cast<snd_pcm_uframes_t>(n);
+            watch();
         }
         // A sample shorter than the start threshold is queued but not yet playing.
         if (snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED && snd_pcm_start(pcm_) < 0) {
@@ -225,14 +245,26 @@ class Device {
         }
         // The device's buffer says when the next sample must be there. The clock gives a
         // floor besides, for devices that take the sound faster than it plays: the caller
-        // still waits about the sample's length.
-        const auto not_before = written_from + sample.Length() - kTail;
+        // still waits about the sample's length from when the device began taking it.
         const snd_pcm_sframes_t tail = FramesIn(kTail, rate_);
         for (;;) {
-            if (Gone(shared)) return true;
+            // A caller who gave up on a device slow to play must not hear the rest late; a
+            // program closing lets it end (Finish).
+            if (shared.Abandoned) {
+                snd_pcm_drop(pcm_);
+                heard_by_ = Clock::now();
+                return true;
+            }
+            if (shared.Stop) return true;
+            watch();
             const snd_pcm_sframes_t waiting = Unsent();
             const auto now = Clock::now();
-            if (waiting <= tail && now >= not_before) return true;
+            const auto not_before =
+                taking ? taking_since + sample.Length() - kTail : now + kPollStep;
+            if (taking && waiting <= tail && now >= not_before) {
+                heard_by_ = now + TimeOf(Unheard());
+                return true;
+            }
             const auto wait = std::max(waiting > tail ? TimeOf(waiting - tail) : Clock::duration{},
                                        not_before - now);
             std::this_thread::sleep_for(std::min<Clock::duration>(kPollStep, wait));
@@ -241,6 +273,23 @@ class Device {
 
   private:
     static bool Gone(const Shared& shared) { return shared.Abandoned || shared.Stop; }
+
+    template <class Change>
+    static void Tell(Shared& shared, Change change) {
+        std::lock_guard lock(shared.Mutex);
+        change();
+        shared.Done.notify_all();
+    }
+
+    // Frames written and still in the device's buffer, started or not.
+    snd_pcm_uframes_t Queued() {
+        const snd_pcm_state_t state = snd_pcm_state(pcm_);
+        if (state != SND_PCM_STATE_RUNNING && state != SND_PCM_STATE_PREPARED) return 0;
+        const snd_pcm_sframes_t avail = snd_pcm_avail(pcm_);
+        if (avail < 0) return 0;
+        return static_cast<snd_pcm_uframes_t>(
+            std::max<snd_pcm_sframes_t>(static_cast<snd_pcm_sframes_t>(buffer_) - avail, 0));
+    }
 
     // Frames written and still in the device's buffer, not yet taken for playing; 0 once the
     // stream has run dry. Through a sound server the buffer runs dry while the server still
@@ -273,7 +322,9 @@ class Device {
         // whole process: after a failure it is read afresh, so that a server or card that
         // appears later is found.
         if (failed_) snd_config_update_free_global();
-        if (snd_pcm_open(&pcm_, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) {
+        // Opened without blocking: a card that another program holds says so at once instead
+        // of holding the open until it is free.
+        if (snd_pcm_open(&pcm_, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
             pcm_ = nullptr;
             failed_ = true;
             return false;
@@ -284,6 +335,7 @@ class Device {
             return false;
         }
         failed_ = false;
+        written_ = taken_ = 0;
         rate_ = sample.Rate;
         channels_ = sample.Channels;
         return true;
@@ -324,6 +376,12 @@ class Device {
 
     snd_pcm_t* pcm_ = nullptr;
     snd_pcm_uframes_t buffer_ = 0;
+    // Frames written since the stream was last prepared, and how many of them the device was
+    // last seen to have taken.
+    snd_pcm_uframes_t written_ = 0;
+    snd_pcm_uframes_t taken_ = 0;
+    // When what was last handed back has been heard.
+    Clock::time_point heard_by_;
     int rate_ = 0;
     int channels_ = 0;
     bool failed_ = false;
@@ -380,7 +438,12 @@ SamplePlayer::~SamplePlayer() {
         std::unique_lock lock(shared.Mutex);
         shared.Stop = true;
         shared.Wake.notify_all();
-        finished = shared.Done.wait_for(lock, kShutdownWait, [&] { return shared.Finished; });
+        // A worker still busy with a sample its caller gave up on is stuck in a device call,
+        // perhaps for good: it is not waited for. Any other closes the device at once, after
+        // letting a queued tail be heard.
+        const bool stuck = shared.Busy && shared.Abandoned;
+        finished =
+            !stuck && shared.Done.wait_for(lock, kShutdownWait, [&] { return shared.Finished; });
     }
     // A worker stuck in a device call is left to the system; it holds its own reference to
     // the shared part, and the program is ending anyway.
@@ -395,7 +458,8 @@ Sound SamplePlayer::Play(const std::string& path, std::chrono::milliseconds star
     std::optional<Sample> sample = Decode(path);
     if (!sample) return Sound::Skipped;
     const auto length = sample->Length();
-    const auto start_by = Clock::now() + start_patience;
+    const auto called = Clock::now();
+    const auto start_by = called + start_patience;
     Shared& shared = *impl_->shared;
     std::unique_lock lock(shared.Mutex);
     const auto free = [&] { return !shared.Busy; };
@@ -407,16 +471,26 @@ Sound SamplePlayer::Play(const std::string& path, std::chrono::milliseconds star
     }
     shared.Job = std::move(sample);
     shared.Busy = true;
-    shared.Started = false;
+    shared.Answered = false;
+    shared.Taking = false;
     shared.Failed = false;
     shared.Abandoned = false;
     shared.Wake.notify_one();
-    // The device must begin taking the sample within the patience, and then play it within its
-    // length and the slack.
-    if (!shared.Done.wait_until(lock, start_by, [&] { return shared.Started || !shared.Busy; }) ||
-        (shared.Busy && !shared.Done.wait_until(lock, shared.StartedAt + length + kSlack, free))) {
-        shared.Abandoned = true;
-        return Sound::Lost;
+    // What the device has shown so far sets how long it may still take: the open within the
+    // patience; a device that answered, to begin taking the sound within the slow start; one
+    // that plays, to play the sample within its length and the slack.
+    const auto give_up_at = [&] {
+        if (!shared.Answered) return start_by;
+        if (!shared.Taking) return std::max(start_by, called + kSlowStart);
+        return shared.TakingSince + length + kSlack;
+    };
+    while (shared.Busy) {
+        const auto until = give_up_at();
+        if (Clock::now() >= until) {
+            shared.Abandoned = true;
+            return Sound::Lost;
+        }
+        shared.Done.wait_until(lock, until);
     }
     return shared.Failed ? Sound::Lost : Sound::Played;
 }

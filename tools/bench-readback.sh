@@ -22,8 +22,6 @@ for tool in pulseaudio parec pactl; do
     command -v "$tool" >/dev/null || fail "$tool is missing: bash tools/setup.sh --bench"
 done
 
-# Everything of the private server lives in one folder: its socket, its state, its cookie. It
-# never looks at, or is seen by, any other sound server of this machine.
 work="$(mktemp -d /tmp/tallimo-bench-XXXXXX)"
 server_pid=""
 recorder_pid=""
@@ -33,31 +31,13 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-mkdir -p "$work/runtime" "$work/state" "$work/config"
-export HOME="$work" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config"
-export PULSE_RUNTIME_PATH="$work/runtime" PULSE_STATE_PATH="$work/state"
-export PULSE_CONFIG_PATH="$work/config" PULSE_COOKIE="$work/cookie"
-export PULSE_SERVER="unix:$work/runtime/native"
-unset PULSE_SINK PULSE_SOURCE
-
 # The null sink takes the samples' own format, so nothing is resampled on the way; without
 # rewinds what the monitor records is what was played.
-cat > "$work/server.pa" <<EOF
-load-module module-native-protocol-unix socket=$work/runtime/native auth-anonymous=1
-load-module module-null-sink sink_name=bench rate=$rate channels=1 format=s16le norewinds=1
-set-default-sink bench
-EOF
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disallow-exit=no \
-    -F "$work/server.pa" --log-target=file:"$work/server.log" &
-server_pid=$!
-for _ in $(seq 50); do
-    pactl info >/dev/null 2>&1 && break
-    kill -0 "$server_pid" 2>/dev/null || fail "the sound server did not start ($work/server.log)"
-    sleep 0.1
-done
-pactl info >/dev/null 2>&1 || fail "the sound server does not answer"
+. tools/private_sound_server.sh
+private_sound_server "$work" rate=$rate channels=1 format=s16le norewinds=1 ||
+    fail "the sound server does not answer"
 
-parec -d bench.monitor --raw --format=s16le --rate="$rate" --channels=1 \
+parec -d null.monitor --raw --format=s16le --rate="$rate" --channels=1 \
     --latency-msec=20 > "$work/recording.raw" &
 recorder_pid=$!
 sleep 0.5

@@ -89,18 +89,11 @@ class BenchPorts : public Ports {
     BenchPorts(std::ostream& log, Clock::time_point zero) : log_(log), zero_(zero) {}
 
     tallimo::Sound PlaySample(const std::string& path) override {
-        if (!Recording) return tallimo::Sound::Played;
-        const long start = Micros();
-        if (Played == kStopAt && StopOn != nullptr) {
-            // The user presses the stop while this sample is half played; the window sees the
-            // key at the next event pump.
-            log_ << "stop " << start + static_cast<long>(Seconds(Load(path)) * 5e5) << "\n";
-            pending_stop_ = true;
-        }
-        const tallimo::Sound sound = player_.Play(path);
-        log_ << "sample " << BaseName(path) << " " << start << " " << Micros() << "\n";
-        ++Played;
-        return sound;
+        return Play(path, SamplePlayer::kStartSlack);
+    }
+    // As the desktop's ports: the first sample of a read-back waits for a device slow to start.
+    tallimo::Sound PlayFirstOfRun(const std::string& path) override {
+        return Play(path, SamplePlayer::kSlowStart);
     }
     void Beep() override {}
     void PumpEvents() override {
@@ -124,6 +117,21 @@ class BenchPorts : public Ports {
     Calc* StopOn = nullptr;  // where the scripted stop key goes, in the second read-back
 
   private:
+    tallimo::Sound Play(const std::string& path, std::chrono::milliseconds patience) {
+        if (!Recording) return tallimo::Sound::Played;
+        const long start = Micros();
+        if (Played == kStopAt && StopOn != nullptr) {
+            // The user presses the stop while this sample is half played; the window sees the
+            // key at the next event pump.
+            log_ << "stop " << start + static_cast<long>(Seconds(Load(path)) * 5e5) << "\n";
+            pending_stop_ = true;
+        }
+        const tallimo::Sound sound = player_.Play(path, patience);
+        log_ << "sample " << BaseName(path) << " " << start << " " << Micros() << "\n";
+        ++Played;
+        return sound;
+    }
+
     std::ostream& log_;
     Clock::time_point zero_;
     SamplePlayer player_;

@@ -22,23 +22,14 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/sound_data.h"
+
 namespace tallimo {
 namespace {
 
 namespace fs = std::filesystem;
 
 const std::string kVoiceDir = TALLIMO_VOICE_DIR;
-
-// Interleaved 16-bit frames, decoded as the player decodes them.
-std::vector<short> Decode(const std::string& path) {
-    SF_INFO info{};
-    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-    if (f == nullptr) return {};
-    std::vector<short> data(static_cast<size_t>(info.frames) * info.channels);
-    data.resize(static_cast<size_t>(sf_readf_short(f, data.data(), info.frames)) * info.channels);
-    sf_close(f);
-    return data;
-}
 
 std::vector<short> ReadRaw(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -158,10 +149,10 @@ TEST_F(Play, PlaysSamplesOneAfterAnotherWhole) {
             player.Play(kVoiceDir + name);
         }
     }
-    const std::vector<short> three = Decode(kVoiceDir + "3.wav");
+    const std::vector<short> three = DecodeSound(kVoiceDir + "3.wav");
     ASSERT_FALSE(three.empty());
-    EXPECT_EQ(ReadRaw(out),
-              Concat({three, Decode(kVoiceDir + "ma.wav"), Decode(kVoiceDir + "err.wav"), three}));
+    EXPECT_EQ(ReadRaw(out), Concat({three, DecodeSound(kVoiceDir + "ma.wav"),
+                                    DecodeSound(kVoiceDir + "err.wav"), three}));
 }
 
 // The file device takes sound as fast as it is written and reports nothing queued; the caller
@@ -233,7 +224,7 @@ TEST_F(Play, SkipsFilesItCannotPlayAndGoesOn) {
             player.Play(good);
         }
     }
-    const std::vector<short> one = Decode(good);
+    const std::vector<short> one = DecodeSound(good);
     std::vector<short> want;
     for (size_t i = 0; i < std::size(cases); ++i) want.insert(want.end(), one.begin(), one.end());
     EXPECT_EQ(ReadRaw(out), want);
@@ -259,7 +250,7 @@ TEST_F(Play, ReturnsWithoutADeviceAndUsesOneThatAppearsLater) {
         player->Play(good);
         player->Play(good);
         player.reset();  // closes the device, which completes the file
-        EXPECT_EQ(ReadRaw(out), Concat({Decode(good), Decode(good)}));
+        EXPECT_EQ(ReadRaw(out), Concat({DecodeSound(good), DecodeSound(good)}));
     }
 }
 
@@ -332,7 +323,7 @@ TEST_F(Play, SkipsASampleLongerThanTheBoundFromItsHeader) {
             EXPECT_EQ(player.Play(good), Sound::Played);
         }
     }
-    EXPECT_EQ(ReadRaw(out), Concat({Decode(good), Decode(good)}));
+    EXPECT_EQ(ReadRaw(out), Concat({DecodeSound(good), DecodeSound(good)}));
 }
 
 // A device behind a pipe whose reader comes late: opening it blocks until then, as a sound
@@ -396,7 +387,7 @@ TEST_F(Play, TheFirstSampleOfARunWaitsForADeviceSlowToStart) {
         EXPECT_EQ(player.Play(one), Sound::Played);
     }
     reader.Join();  // the player closed the device, which ends what the reader reads
-    EXPECT_EQ(reader.Played(), Concat({Decode(one), Decode(two), Decode(one)}));
+    EXPECT_EQ(reader.Played(), Concat({DecodeSound(one), DecodeSound(two), DecodeSound(one)}));
 }
 
 // A device that does not start within the bound is Lost, and so is every sample while it is
@@ -434,7 +425,10 @@ TEST_F(Play, ADeviceThatDoesNotStartOrStopsTakingSoundIsLost) {
         EXPECT_EQ(player.Play(one), Sound::Lost);
         reader.Paused = false;
     }
-    EXPECT_GE(reader.Bytes(), Decode(one).size() * sizeof(short));
+    // The player left its stuck worker behind; once the reader takes the sound again, the
+    // worker drops the sample and closes the device, which ends what the reader reads.
+    reader.Join();
+    EXPECT_GE(reader.Bytes(), DecodeSound(one).size() * sizeof(short));
 }
 
 }  // namespace

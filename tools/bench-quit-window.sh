@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Measures how long quitting the real calculator window takes, from the key that quits (or the
+# answer to the close question) to the program's end, 100 times in each state: a read-back
+# running (Ctrl+Q at a random moment of it), a sample given up on a sound server that accepts
+# connections and never answers (the server stopped, S pressed, Ctrl+Q after the read-back has
+# given up), and the close question answered (Close without saving or Save, in turn). The
+# window runs under a private X server, its sound goes to a private PulseAudio server with a
+# null sink of PulseAudio's own defaults. A benchmark, not a test.
+# Needs: bash tools/setup.sh --bench --desktop
+# Usage: tools/bench-quit-window.sh [BUILD_DIR [COUNT [STATE...]]]
+#   (defaults: build, 100, and every state: reading no-answer question)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build}"
+count="${2:-100}"
+shift $(( $# > 2 ? 2 : $# ))
+states=("$@")
+[ ${#states[@]} -gt 0 ] || states=(reading no-answer question)
+program="$(realpath "$build/bin/tallimo")"
+
+fail() { echo "bench-quit-window: cannot measure: $*" >&2; exit 2; }
+[ -x "$program" ] || fail "no $program: build the project first"
+for tool in pulseaudio pactl Xvfb xdotool bc; do
+    command -v "$tool" >/dev/null || fail "$tool is missing: bash tools/setup.sh --bench --desktop"
+done
+
+. tools/private_desktop.sh
+private_desktop 800x600
+. tools/private_sound_server.sh
+private_sound_server "$work/sound" || fail "the sound server does not answer"
+on_exit=("kill -CONT $server_pid 2>/dev/null; kill $server_pid 2>/dev/null" "${on_exit[@]}")
+
+now() { date +%s.%N; }
+# A saved tape of three rows, so that only an unsaved change asks the question.
+tape() {
+    rm -rf "$work/tape"
+    mkdir -p "$work/tape"
+    printf '8\n3\n12+3\n15\n4*5\n20\n7-1\n6\n41\n' >"$work/tape/tallimo10.txt"
+}
+# Starts the window and waits until it shows; sets app and win.
+open_window() {
+    "$program" --data-dir "$work/tape" >"$work/program.out" 2>&1 &
+    app=$!
+    win=""
+    for _ in $(seq 200); do
+        win=$(xdotool search --onlyvisible --pid "$app" --name '^Tallimo$' 2>/dev/null |
+            head -n1) || true
+        [ -n "$win" ] && break
+        sleep 0.05
+    done
+    [ -n "$win" ] || fail "the window did not appear"
+    xdotool windowfocus --sync "$win"
+}
+# Waits for the program's end; prints the seconds since $1.
+quit_time() {
+    wait "$app" || true
+    echo "$(now) - $1" | bc
+}
+random_wait() { sleep "$(awk -v m="$1" -v s="$RANDOM" 'BEGIN { srand(s); printf "%.3f", rand() * m }')"; }
+
+report() {
+    sort -n "$work/times" | awk -v state="$1" '
+        { t[NR] = $1 * 1000; if ($1 > 0.2) over++ }
+        END { printf "%-10s %d quits: least %.1f ms, median %.1f ms, 90%% %.1f ms, longest %.1f ms; over 0.2 s: %d\n",
+              state, NR, t[1], t[int((NR + 1) / 2)], t[int(NR * 0.9 + 0.5)], t[NR], over + 0 }'
+}
+
+for state in "${states[@]}"; do
+    : >"$work/times"
+    for i in $(seq "$count"); do
+        tape
+        open_window
+        case "$state" in
+            reading)
+                xdotool key s
+                random_wait 2.5
+                t0=$(now)
+                xdotool key ctrl+q
+                ;;
+            no-answer)
+                kill -STOP "$server_pid"
+                xdotool key s
+                # The read-back's first sample waits three seconds for the device, then the
+                # read-back ends with the error sample; the worker still waits on the server.
+                sleep 3.5
+                t0=$(now)
+                xdotool key ctrl+q
+                ;;
+            question)
+                xdotool type --delay 10 "5+5"
+                xdotool key ctrl+q
+                q=""
+                for _ in $(seq 100); do
+                    q=$(xdotool search --onlyvisible --pid "$app" --name '^Tallimo$' 2>/dev/null |
+                        grep -vx "$win" | head -n1) || true
+                    [ -n "$q" ] && break
+                    sleep 0.02
+                done
+                [ -n "$q" ] || fail "the close question did not come"
+                xdotool windowfocus "$q"
+                random_wait 1
+                if (( i % 2 )); then
+                    xdotool key Tab  # to Close without saving
+                    t0=$(now)
+                    xdotool key space
+                else
+                    t0=$(now)
+                    xdotool key Return  # Save
+                fi
+                ;;
+            *) fail "no state $state" ;;
+        esac
+        quit_time "$t0" >>"$work/times"
+        if [ "$state" = no-answer ]; then
+            kill -CONT "$server_pid"
+            sleep 0.3
+        fi
+    done
+    report "$state"
+done
