@@ -221,14 +221,19 @@ LabelNames NamesOf(const Calc& c) {
     return n;
 }
 
+std::string NotesWords(const Calc& c) {
+    if (!c.Did.NotesSetAside) return "";
+    return ". Some notes could not be read; the next save keeps them in " + *c.Did.NotesSetAside;
+}
+
 std::string StartWords(const Calc& c) {
     const int rows = c.LastRow + 1;
     const std::string editor = "row " + std::to_string(c.CurRow + 1) + " in the editor";
-    if (rows == 0) return "Tape empty; " + editor;
+    if (rows == 0) return "Tape empty; " + editor + NotesWords(c);
     std::string words =
         std::to_string(rows) + (rows == 1 ? " row, " : " rows, ") + TotalWords(c) + "; " + editor;
     if (c.EqaLen > 0) words += ": " + std::string(c.EqaChr.data(), c.EqaLen);
-    return words;
+    return words + NotesWords(c);
 }
 
 std::string RefusalWords(Refusal why) {

@@ -36,6 +36,9 @@ LabelNames NamesOf(const Calc& c);
 // editor holds: "3 rows, total 48.33; row 1 in the editor: 12+3", "Tape empty; row 1 in the
 // editor".
 std::string StartWords(const Calc& c);
+// When loading found notes it could not read: ". Some notes could not be read; the next save
+// keeps them in tallimo10.notes.unreadable.txt"; else "".
+std::string NotesWords(const Calc& c);
 
 // Why an input was refused, in a few words: "the equation is incomplete", "tape full".
 std::string RefusalWords(Refusal why);

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -356,6 +357,18 @@ TallimoWindow::TallimoWindow(std::unique_ptr<Ports> owned, Ports* given, const Q
     });
 #endif
     inputs_.StartUp(data_dir.toStdString(), wav_dir.toStdString());
+    start_words_ = StartWords(calc_);
+    if (calc_.Did.NotesSetAside) {
+        // Told where it is seen as well as heard, once the window is up.
+        const QString words = QString::fromStdString(NotesWords(calc_).substr(2));
+        QTimer::singleShot(0, this, [this, words] {
+            auto* box =
+                new QMessageBox(QMessageBox::Warning, "Tallimo", words, QMessageBox::Ok, this);
+            box->setObjectName("NotesSetAside");
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
+        });
+    }
     PushCaptions();
     ShowRate();
     setWindowModified(false);
@@ -774,7 +787,7 @@ void TallimoWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::ActivationChange || !isActiveWindow() || start_said_) return;
     start_said_ = true;
-    Announce(StartWords(calc_));
+    Announce(start_words_);
 }
 
 void TallimoWindow::Paste() {

@@ -155,7 +155,8 @@ class TallimoWindow : public QWidget {
     QPushButton* btn_tax_ = nullptr;
     AskLine ask_line_ = DesktopLineQuestion;
     bool start_said_ = false;
-    QPalette key_look_;  // the keys' colours, one palette that every key is drawn with
+    std::string start_words_;  // what the tape held as it was loaded
+    QPalette key_look_;        // the keys' colours, one palette that every key is drawn with
     FocusHolder* vscroll_ = nullptr;
     Announcer* announcer_ = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -47,6 +48,10 @@ class KeepTest : public QObject {
 
     QByteArray DataFile() const {
         QFile f(s_->Dir.filePath("tallimo10.txt"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    }
+    QByteArray NotesFile() const {
+        QFile f(s_->Dir.filePath("tallimo10.notes.txt"));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
     }
     QString Line() const {
@@ -110,6 +115,12 @@ class KeepTest : public QObject {
         QVERIFY(s_->W->isWindowModified());
         // The caption stays as the calculator wrote it: the mark is drawn beside it.
         QCOMPARE(row->text(), QString::fromStdString(s_->W->Calculator().EqaWin[0]));
+        // F writes the note into the notes file and leaves the data file as it always was.
+        s_->Type("f");
+        QVERIFY(!s_->W->isWindowModified());
+        QCOMPARE(DataFile(), QByteArray("5\r\n 0 \r\n12.99\r\n 12.99 \r\n 12.99 \r\n"));
+        QCOMPARE(NotesFile(), QByteArray("tallimo notes 1\r\n1\t12.99\tmilk\r\n"));
+        s_->Press(Qt::Key_Up);
         // Escape keeps the note; an empty line removes it.
         AnswerNextDialog("bread", Qt::Key_Escape);
         s_->Press(Qt::Key_N, Qt::ControlModifier);
@@ -118,6 +129,29 @@ class KeepTest : public QObject {
         s_->Press(Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(s_->W->Calculator().RowNote[0], std::string());
         QCOMPARE(row->toolTip(), QString());
+    }
+
+    // Notes that cannot be read are told at start, seen and heard, and the tape loads.
+    void notesThatCannotBeReadAreTold() {
+        s_.reset();
+        QTemporaryDir dir;
+        const auto put = [&](const char* name, const QByteArray& bytes) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        put("tallimo10.txt", "5\r\n 0 \r\n7\r\n 7 \r\n 7 \r\n");
+        put("tallimo10.notes.txt", "tallimo notes 1\r\n1\t8\tnot this row\r\n");
+        tallimo::FakePorts io;
+        tallimo::TallimoWindow w(io, dir.path());
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTRY_VERIFY(w.findChild<QWidget*>("NotesSetAside"));
+        auto* box = w.findChild<QMessageBox*>("NotesSetAside");
+        QVERIFY(box->text().contains("tallimo10.notes.unreadable.txt"));
+        QCOMPARE(w.Calculator().LastRow, 0);
+        QCOMPARE(w.Calculator().RowNote[0], std::string());
     }
 
     // A refused input flashes the edited line for a moment and changes nothing.
