@@ -79,6 +79,26 @@ QFont CellFont(qreal points, bool bold) {
     return f;
 }
 
+// The face at points times the zoom, its character cell the zoom times as wide as at 100 %, so
+// that captions keep their proportions and the guide lines their place between the same digit
+// cells. Hinting rounds the cell to whole pixels from a rounded pixel size: 9.75 points at
+// 225 % come out 17 pixels wide where the layout needs 18. Where they do, the nearest size
+// within two pixels whose cell is right is taken instead.
+QFont ZoomedCellFont(qreal points, bool bold, int zoom, double dpi) {
+    const auto cell = [](const QFont& f) { return QFontMetrics(f).horizontalAdvance('0'); };
+    const qreal exact = points * zoom / 100.0;
+    QFont f = CellFont(exact, bold);
+    if (zoom == 100) return f;
+    const int want = qRound(cell(CellFont(points, bold)) * zoom / 100.0);
+    if (cell(f) == want) return f;
+    const qreal pixel = 72.0 / dpi;  // one pixel in points
+    for (const qreal nudge : {1.0, -1.0, 2.0, -2.0}) {
+        QFont nudged = CellFont(exact + nudge * pixel, bold);
+        if (cell(nudged) == want) return nudged;
+    }
+    return f;
+}
+
 // A bordered caption label that keeps trailing blanks: the answers are right-aligned with
 // blanks standing for the decimals of whole amounts, so those blanks must take up room.
 // A row's equation label also marks a row that has a note, with a small triangle in its
@@ -351,8 +371,12 @@ TallimoWindow::TallimoWindow(const QString& data_dir, const QString& wav_dir,
                     parent) {}
 
 TallimoWindow::TallimoWindow(Ports& ports, const QString& program_dir, QWidget* parent)
-    : TallimoWindow(nullptr, &ports, program_dir, program_dir + "/" + kVoiceFolderName, program_dir,
-                    parent) {}
+    : TallimoWindow(ports, program_dir, program_dir, parent) {}
+
+TallimoWindow::TallimoWindow(Ports& ports, const QString& program_dir, const QString& settings_dir,
+                             QWidget* parent)
+    : TallimoWindow(nullptr, &ports, program_dir, program_dir + "/" + kVoiceFolderName,
+                    settings_dir, parent) {}
 
 TallimoWindow::TallimoWindow(std::unique_ptr<Ports> owned, Ports* given, const QString& data_dir,
                              const QString& wav_dir, const QString& settings_dir, QWidget* parent)
@@ -577,12 +601,11 @@ QPushButton* TallimoWindow::AddButton(const char* name, const char* caption, int
 }
 
 void TallimoWindow::LayOut() {
-    const qreal zoom = zoom_ / 100.0;
     const int one_pixel = std::max(1, Px(kOnePixel));
-    setFont(CellFont(kKeyPoints * zoom, false));
+    setFont(ZoomedCellFont(kKeyPoints, false, zoom_, dpi_));
     for (const Placed& p : placed_) {
         p.Widget->setGeometry(Px(p.Left), Px(p.Top), Px(p.Width), Px(p.Height));
-        if (p.Points > 0) p.Widget->setFont(CellFont(p.Points * zoom, p.Bold));
+        if (p.Points > 0) p.Widget->setFont(ZoomedCellFont(p.Points, p.Bold, zoom_, dpi_));
         if (auto* label = qobject_cast<QLabel*>(p.Widget)) label->setLineWidth(one_pixel);
     }
     LayOutGuideLines();

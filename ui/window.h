@@ -41,6 +41,9 @@ class TallimoWindow : public QWidget {
     // The same window on other ports and another program folder, which holds the settings too,
     // as a portable copy's does (tests).
     TallimoWindow(Ports& ports, const QString& program_dir, QWidget* parent = nullptr);
+    // ... with the settings in a folder of their own.
+    TallimoWindow(Ports& ports, const QString& program_dir, const QString& settings_dir,
+                  QWidget* parent = nullptr);
     ~TallimoWindow() override;
 
     // The calculator the window drives.
