@@ -695,9 +695,8 @@ void TallimoWindow::showEvent(QShowEvent* event) {
     RememberZoom(settings_.Settings().Zoom);
 }
 
-void TallimoWindow::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
-    // A window manager frames the window once it is on the screen, and a frame it was not
+void TallimoWindow::FitInNewFrame() {
+    // A window manager frames the window only once it is mapped, and a frame it was not
     // fitted with may reach beyond the screen's edge.
     if (!shown_once_ || FrameMargins() == fitted_frame_) return;
     FitOnScreen();
@@ -817,6 +816,8 @@ void TallimoWindow::Handle(const std::function<void()>& input) {
 
 bool TallimoWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    // Drawn on the screen: by now the desktop's frame is known.
+    if (type == QEvent::Expose && watched == windowHandle()) FitInNewFrame();
     if ((Closing() || close_state_ == CloseState::Asking) && IsInput(type)) {
         // Inputs still queued when the window went away would otherwise be handled once the
         // read-back has unwound, before the event loop ends: typing, saving or reading again.

@@ -67,10 +67,8 @@ class TallimoWindow : public QWidget {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    // Showing the window fits it on its screen; so does a frame the desktop puts around it
-    // afterwards.
+    // Showing the window fits it on its screen.
     void showEvent(QShowEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
     // The first time the window is active, a screen reader hears what the tape holds.
     void changeEvent(QEvent* event) override;
 
@@ -141,6 +139,9 @@ class TallimoWindow : public QWidget {
     void FitOnScreen();
     // The frame the desktop draws around the window, as far as it is known yet.
     QMargins FrameMargins() const;
+    // Fits the window on its screen again when the frame is another than it was fitted with:
+    // the frame a window manager puts around it once it is mapped.
+    void FitInNewFrame();
     // Ctrl+plus and Ctrl+minus: one step larger or smaller from the zoom shown. A step larger
     // than the screen holds is refused; a screen reader hears why.
     void ZoomBy(int steps);
