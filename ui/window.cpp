@@ -186,8 +186,8 @@ class KeyButton : public QPushButton {
 // A dotted vertical guide line drawn over the answers; the mouse goes through it to the labels.
 // Its dots are squares as wide as the line, in whole device pixels: as many as the zoom and the
 // scale make of one pixel (a dotted pen one pixel wide is not drawn at all under a desktop
-// scale of 1.25). Each stretch of the line is
-// drawn in the title-bar colour, shaded where needed to stand out 3:1 from the label below it.
+// scale of 1.25). Each stretch of the line is drawn in the title-bar colour, shaded where
+// needed to stand out 3:1 from the label below it.
 class GuideLine : public QWidget {
   public:
     // A stretch of the line, in the line's own coordinates, and the background under it.
@@ -491,8 +491,8 @@ void TallimoWindow::BuildLabels() {
 }
 
 void TallimoWindow::BuildKeys() {
-    const qreal small_font = kSmallKeyPoints;
-    const qreal window_font = 0;  // the window's own, which the keys inherit
+    const qreal small_points = kSmallKeyPoints;
+    const qreal window_points = 0;  // the window's own font, which the keys inherit
     struct ButtonPlace {
         const char* Name;
         const char* Caption;
@@ -502,32 +502,32 @@ void TallimoWindow::BuildKeys() {
         int Index;
     };
     const ButtonPlace buttons[] = {
-        {"BtnAc", "Clr", 240, 2160, 495, 375, small_font, Button::Ac, 0},
-        {"BtnNum55", "7", 960, 2160, 495, 375, window_font, Button::Num, '7'},
-        {"BtnNum56", "8", 1560, 2160, 495, 375, window_font, Button::Num, '8'},
-        {"BtnNum57", "9", 2160, 2160, 495, 375, window_font, Button::Num, '9'},
-        {"BtnIns", "Ins", 2880, 2160, 495, 390, small_font, Button::Ins, 0},
-        {"BtnDel", "Del", 3480, 2160, 495, 375, small_font, Button::Del, 0},
-        {"BtnHome", "End", 4200, 2160, 495, 375, small_font, Button::Home, 0},
-        {"BtnRec", "F", 240, 2640, 495, 375, window_font, Button::Rec, 0},
-        {"BtnNum52", "4", 960, 2640, 495, 390, window_font, Button::Num, '4'},
-        {"BtnNum53", "5", 1560, 2640, 495, 375, window_font, Button::Num, '5'},
-        {"BtnNum54", "6", 2160, 2640, 495, 375, window_font, Button::Num, '6'},
-        {"BtnLeft", "Lt", 2880, 2640, 495, 375, window_font, Button::Left, 0},
-        {"BtnRight", "Rt", 3480, 2640, 495, 375, window_font, Button::Right, 0},
-        {"BtnUp", "Up", 4200, 2640, 495, 375, window_font, Button::Up, 0},
-        {"BtnCk", "Sd", 240, 3120, 495, 405, window_font, Button::Ck, 0},
-        {"BtnNum49", "1", 960, 3120, 495, 375, window_font, Button::Num, '1'},
-        {"BtnNum50", "2", 1560, 3120, 495, 375, window_font, Button::Num, '2'},
-        {"BtnNum51", "3", 2160, 3120, 495, 375, window_font, Button::Num, '3'},
-        {"BtnOp42", "*", 2880, 3120, 495, 375, window_font, Button::Op, '*'},
-        {"BtnOp47", "/", 3480, 3120, 495, 375, window_font, Button::Op, '/'},
-        {"BtnDown", "Dn", 4200, 3120, 495, 855, window_font, Button::Down, 0},
-        {"BtnTax", "Tax", 240, 3600, 495, 375, small_font, Button::Tax, 0},
-        {"BtnNum48", "0", 1080, 3600, 855, 375, window_font, Button::Num, '0'},
-        {"BtnNum46", ".", 2160, 3600, 495, 375, window_font, Button::Num, '.'},
-        {"BtnOp43", "+", 2880, 3600, 495, 375, window_font, Button::Op, '+'},
-        {"BtnOp45", "-", 3480, 3600, 495, 375, window_font, Button::Op, '-'},
+        {"BtnAc", "Clr", 240, 2160, 495, 375, small_points, Button::Ac, 0},
+        {"BtnNum55", "7", 960, 2160, 495, 375, window_points, Button::Num, '7'},
+        {"BtnNum56", "8", 1560, 2160, 495, 375, window_points, Button::Num, '8'},
+        {"BtnNum57", "9", 2160, 2160, 495, 375, window_points, Button::Num, '9'},
+        {"BtnIns", "Ins", 2880, 2160, 495, 390, small_points, Button::Ins, 0},
+        {"BtnDel", "Del", 3480, 2160, 495, 375, small_points, Button::Del, 0},
+        {"BtnHome", "End", 4200, 2160, 495, 375, small_points, Button::Home, 0},
+        {"BtnRec", "F", 240, 2640, 495, 375, window_points, Button::Rec, 0},
+        {"BtnNum52", "4", 960, 2640, 495, 390, window_points, Button::Num, '4'},
+        {"BtnNum53", "5", 1560, 2640, 495, 375, window_points, Button::Num, '5'},
+        {"BtnNum54", "6", 2160, 2640, 495, 375, window_points, Button::Num, '6'},
+        {"BtnLeft", "Lt", 2880, 2640, 495, 375, window_points, Button::Left, 0},
+        {"BtnRight", "Rt", 3480, 2640, 495, 375, window_points, Button::Right, 0},
+        {"BtnUp", "Up", 4200, 2640, 495, 375, window_points, Button::Up, 0},
+        {"BtnCk", "Sd", 240, 3120, 495, 405, window_points, Button::Ck, 0},
+        {"BtnNum49", "1", 960, 3120, 495, 375, window_points, Button::Num, '1'},
+        {"BtnNum50", "2", 1560, 3120, 495, 375, window_points, Button::Num, '2'},
+        {"BtnNum51", "3", 2160, 3120, 495, 375, window_points, Button::Num, '3'},
+        {"BtnOp42", "*", 2880, 3120, 495, 375, window_points, Button::Op, '*'},
+        {"BtnOp47", "/", 3480, 3120, 495, 375, window_points, Button::Op, '/'},
+        {"BtnDown", "Dn", 4200, 3120, 495, 855, window_points, Button::Down, 0},
+        {"BtnTax", "Tax", 240, 3600, 495, 375, small_points, Button::Tax, 0},
+        {"BtnNum48", "0", 1080, 3600, 855, 375, window_points, Button::Num, '0'},
+        {"BtnNum46", ".", 2160, 3600, 495, 375, window_points, Button::Num, '.'},
+        {"BtnOp43", "+", 2880, 3600, 495, 375, window_points, Button::Op, '+'},
+        {"BtnOp45", "-", 3480, 3600, 495, 375, window_points, Button::Op, '-'},
     };
     for (const ButtonPlace& b : buttons) {
         QPushButton* btn = AddButton(b.Name, b.Caption, b.Left, b.Top, b.Width, b.Height, b.Points,
