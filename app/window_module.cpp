@@ -2,6 +2,7 @@
 #include "app/window_module.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <cstdlib>
 #include <iostream>
@@ -18,6 +19,18 @@
 [[gnu::used, gnu::section(TALLIMO_BUILD_TAG_SECTION)]] const char kBuildTag[] = TALLIMO_BUILD_TAG;
 
 namespace {
+
+// Where the window's settings live: beside the data file of a portable copy, which carries
+// everything of its own; otherwise in $XDG_CONFIG_HOME/tallimo (by default ~/.config/tallimo),
+// an empty or relative XDG_CONFIG_HOME being ignored, as the desktop's rules say.
+QString SettingsFolder(const tallimo::Placement& placement) {
+    if (placement.Kind == tallimo::PlacementKind::Portable) {
+        return QString::fromStdString(placement.DataDir);
+    }
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (QDir::isAbsolutePath(config)) return config + "/tallimo";
+    return QDir::homePath() + "/.config/tallimo";
+}
 
 // --pdf: the listing laid out by Qt's PDF engine, on the offscreen platform unless one is set.
 int WritePdf(int argc, char** argv, const tallimo::Options& options,
@@ -68,7 +81,8 @@ extern "C" __attribute__((visibility("default"))) int TallimoWindowMain(
     g_qt_messages = qInstallMessageHandler(OnQtMessage);
     QApplication app(argc, argv);
     tallimo::TallimoWindow window(QString::fromStdString(placement->DataDir),
-                                  QString::fromStdString(placement->WavDir));
+                                  QString::fromStdString(placement->WavDir),
+                                  SettingsFolder(*placement));
     if (options->Sheet) window.SetPaper(*options->Sheet);
     window.show();
     return app.exec();

@@ -15,9 +15,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <optional>
 #include <string_view>
@@ -40,6 +42,13 @@ namespace tallimo {
 
 namespace {
 
+// The desktop's font size in points, the application font's.
+qreal DesktopPoints(double dpi) {
+    const QFont font = QApplication::font();
+    if (font.pointSizeF() > 0) return font.pointSizeF();
+    return font.pixelSize() * 72.0 / dpi;
+}
+
 const QColor kLightCyan(192, 255, 255);
 const QColor kLightYellow(255, 255, 224);
 // Text on the fixed light backgrounds: 17:1 or more on each of them.
@@ -50,6 +59,12 @@ constexpr qreal kKeyPoints = 12;
 constexpr qreal kLabelPoints = 9.75;
 constexpr qreal kTotalWordPoints = 12;
 constexpr qreal kSmallKeyPoints = 9;
+// The client area and its place on the screen, in twips; one pixel at 96 dpi.
+constexpr int kClientWidth = 4935;
+constexpr int kClientHeight = 4095;
+constexpr int kClientLeft = 1065;
+constexpr int kClientTop = 1395;
+constexpr int kOnePixel = 15;
 // How long the edited line flashes after a refused input: seen, but too short to read as a
 // change of state.
 constexpr std::chrono::milliseconds kRefusalFlash{150};
@@ -62,6 +77,26 @@ QFont CellFont(qreal points, bool bold) {
     QFont f = FixedFont(points, bold);
     f.setHintingPreference(QFont::PreferFullHinting);
     f.setStyleStrategy(QFont::NoSubpixelAntialias);
+    return f;
+}
+
+// The face at points times the zoom, its character cell the zoom times as wide as at 100 %, so
+// that captions keep their proportions and the guide lines their place between the same digit
+// cells. Hinting rounds the cell to whole pixels from a rounded pixel size: 9.75 points at
+// 225 % come out 17 pixels wide where the layout needs 18. Where they do, the nearest size
+// within two pixels whose cell is right is taken instead.
+QFont ZoomedCellFont(qreal points, bool bold, int zoom, double dpi) {
+    const auto cell = [](const QFont& f) { return QFontMetrics(f).horizontalAdvance('0'); };
+    const qreal exact = points * zoom / 100.0;
+    QFont f = CellFont(exact, bold);
+    if (zoom == 100) return f;
+    const int want = qRound(cell(CellFont(points, bold)) * zoom / 100.0);
+    if (cell(f) == want) return f;
+    const qreal pixel = 72.0 / dpi;  // one pixel in points
+    for (const qreal nudge : {1.0, -1.0, 2.0, -2.0}) {
+        QFont nudged = CellFont(exact + nudge * pixel, bold);
+        if (cell(nudged) == want) return nudged;
+    }
     return f;
 }
 
@@ -150,9 +185,10 @@ class KeyButton : public QPushButton {
 };
 
 // A dotted vertical guide line drawn over the answers; the mouse goes through it to the labels.
-// The dots are whole device pixels, as many as the scale makes of one pixel: a dotted pen one
-// pixel wide is not drawn at all under a desktop scale of 1.25. Each stretch of the line is
-// drawn in the title-bar colour, shaded where needed to stand out 3:1 from the label below it.
+// Its dots are squares as wide as the line, in whole device pixels: as many as the zoom and the
+// scale make of one pixel (a dotted pen one pixel wide is not drawn at all under a desktop
+// scale of 1.25). Each stretch of the line is drawn in the title-bar colour, shaded where
+// needed to stand out 3:1 from the label below it.
 class GuideLine : public QWidget {
   public:
     // A stretch of the line, in the line's own coordinates, and the background under it.
@@ -161,17 +197,21 @@ class GuideLine : public QWidget {
         QColor Back;
     };
 
-    GuideLine(QWidget* parent, std::vector<Band> bands)
-        : QWidget(parent), bands_(std::move(bands)) {
+    explicit GuideLine(QWidget* parent) : QWidget(parent) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+    void SetBands(std::vector<Band> bands) {
+        bands_ = std::move(bands);
+        update();
     }
 
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         const qreal ratio = devicePixelRatioF();
-        const int dot = std::max(1, qRound(ratio));
+        const int dot = std::max(1, qRound(width() * ratio));
         p.scale(1 / ratio, 1 / ratio);
         const QColor wanted = palette().color(QPalette::Active, QPalette::Highlight);
         const int device_height = qRound(height() * ratio);
@@ -227,9 +267,10 @@ int CharacterCode(const QKeyEvent* e) {
         default:
             break;
     }
-    // Alt combinations are the desktop's shortcuts, never typing.
+    // Ctrl and Alt combinations are shortcuts, the window's or the desktop's, never typing:
+    // Ctrl+0 zooms, and no other Ctrl+digit types its digit.
     const QString text = e->text();
-    if (text.isEmpty() || (e->modifiers() & Qt::AltModifier)) return -1;
+    if (text.isEmpty() || (e->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) return -1;
     return text.at(0).unicode();
 }
 
@@ -325,26 +366,38 @@ void TallimoWindow::WindowPorts::PumpEvents() {
     devices_.PumpEvents();
 }
 
-TallimoWindow::TallimoWindow(const QString& data_dir, const QString& wav_dir, QWidget* parent)
-    : TallimoWindow(std::make_unique<DesktopPorts>(), nullptr, data_dir, wav_dir, parent) {}
+TallimoWindow::TallimoWindow(const QString& data_dir, const QString& wav_dir,
+                             const QString& settings_dir, QWidget* parent)
+    : TallimoWindow(std::make_unique<DesktopPorts>(), nullptr, data_dir, wav_dir, settings_dir,
+                    parent) {}
 
 TallimoWindow::TallimoWindow(Ports& ports, const QString& program_dir, QWidget* parent)
-    : TallimoWindow(nullptr, &ports, program_dir, program_dir + "/" + kVoiceFolderName, parent) {}
+    : TallimoWindow(ports, program_dir, program_dir, parent) {}
+
+TallimoWindow::TallimoWindow(Ports& ports, const QString& program_dir, const QString& settings_dir,
+                             QWidget* parent)
+    : TallimoWindow(nullptr, &ports, program_dir, program_dir + "/" + kVoiceFolderName,
+                    settings_dir, parent) {}
 
 TallimoWindow::TallimoWindow(std::unique_ptr<Ports> owned, Ports* given, const QString& data_dir,
-                             const QString& wav_dir, QWidget* parent)
+                             const QString& wav_dir, const QString& settings_dir, QWidget* parent)
     : QWidget(WithAccessibleRoles(parent), Qt::Window | Qt::CustomizeWindowHint |
                                                Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                                Qt::WindowMinimizeButtonHint |
                                                Qt::WindowCloseButtonHint),
       owned_ports_(std::move(owned)),
       ports_(*this, given ? *given : *owned_ports_),
-      calc_(ports_) {
+      calc_(ports_),
+      settings_(settings_dir.isEmpty()
+                    ? std::string()
+                    : QString(settings_dir + "/" + kSettingsFileName).toStdString()) {
     // The desktop's accessibility bridge starts up here: Qt connects it to the session bus to
     // ask whether a screen reader listens, and the window waits for that.
     (void)QAccessible::isActive();
     AnnounceDesktopEntry();
     if (const QScreen* s = screen()) dpi_ = s->logicalDotsPerInch();
+    wanted_zoom_ = settings_.Settings().Zoom.value_or(ZoomForFont(DesktopPoints(dpi_)));
+    zoom_ = FittingZoom();
     // Nothing is on show before the first push, not even the word in front of the total.
     shown_.TotalWin0.clear();
     Build();
@@ -376,14 +429,14 @@ TallimoWindow::TallimoWindow(std::unique_ptr<Ports> owned, Ports* given, const Q
 
 TallimoWindow::~TallimoWindow() = default;
 
-int TallimoWindow::Px(int twips) const { return qRound(twips * dpi_ / 1440.0); }
+int TallimoWindow::PxAt(int twips, int zoom) const {
+    return qRound(twips * dpi_ * zoom / (1440.0 * 100));
+}
 
 void TallimoWindow::Build() {
     // The marker shows while the tape differs from what its files hold.
     setWindowTitle("Tallimo[*]");
     setWindowIcon(WindowIcon());
-    setGeometry(Px(1065), Px(1395), Px(4935), Px(4095));
-    setFixedSize(Px(4935), Px(4095));
 
     // The keys follow the palette's window background, and so take its text colour too.
     QPalette pal = palette();
@@ -394,7 +447,6 @@ void TallimoWindow::Build() {
     setPalette(pal);
     setAutoFillBackground(true);
 
-    setFont(CellFont(kKeyPoints, false));
     // Made in this order, the guide lines last and over the rest.
     BuildLabels();
     BuildKeys();
@@ -402,7 +454,7 @@ void TallimoWindow::Build() {
     // Almost wholly outside the client area; it only holds the keyboard focus.
     vscroll_ = new FocusHolder(calc_, this);
     vscroll_->setObjectName("VScroll");
-    vscroll_->setGeometry(Px(4920), Px(3960), Px(120), Px(270));
+    placed_.push_back({vscroll_, 4920, 3960, 120, 270, 0, false});
     vscroll_->setFocusPolicy(Qt::StrongFocus);
     // After every click a screen reader lands here; it presents itself as the line editor,
     // named with the row it edits, and says where typing goes.
@@ -413,15 +465,14 @@ void TallimoWindow::Build() {
     // Shown for a moment after each input that has something to say; out of sight, beside
     // the focus holder.
     announcer_ = new Announcer(this);
-    announcer_->setGeometry(Px(4920), Px(3960), 1, 1);
+    placed_.push_back({announcer_, 4920, 3960, kOnePixel, kOnePixel, 0, false});
 
     BuildGuideLines();
+    LayOut();
+    FitOnScreen();
 }
 
 void TallimoWindow::BuildLabels() {
-    const QFont label_font = CellFont(kLabelPoints, true);
-    const QFont total_word_font = CellFont(kTotalWordPoints, true);
-
     // The odd slots follow the palette's window background, as the keys do, and so take its
     // text colour too; the fixed light backgrounds take a fixed dark text that reads on them
     // under any palette, dark ones included.
@@ -434,18 +485,18 @@ void TallimoWindow::BuildLabels() {
         const QColor text = fixed ? kTextOnFixed : window_text;
         const int top = 120 + 240 * s;
         labels_.EqaWin[s] = AddLabel(qPrintable(QString("EqaWin%1").arg(s)), 120, top, 2655, 255,
-                                     label_font, back, text, Qt::AlignLeft);
+                                     kLabelPoints, true, back, text, Qt::AlignLeft);
         labels_.AnsWin[s] = AddLabel(qPrintable(QString("AnsWin%1").arg(s)), 2760, top, 2055, 255,
-                                     label_font, back, text, Qt::AlignRight);
+                                     kLabelPoints, true, back, text, Qt::AlignRight);
         labels_.EqaWin[s]->setAccessibleDescription(
             "Releasing the mouse here appends this equation to the edited line.");
         labels_.AnsWin[s]->setAccessibleDescription(
             "Releasing the mouse here appends this answer to the edited line.");
     }
-    labels_.TotalWin = AddLabel("TotalWin", 2760, 1800, 2055, 255, label_font, kLightCyan,
+    labels_.TotalWin = AddLabel("TotalWin", 2760, 1800, 2055, 255, kLabelPoints, true, kLightCyan,
                                 kTextOnFixed, Qt::AlignRight);
-    labels_.TotalWin0 = AddLabel("TotalWin0", 120, 1800, 2655, 255, total_word_font, kLightCyan,
-                                 kTextOnFixed, Qt::AlignRight);
+    labels_.TotalWin0 = AddLabel("TotalWin0", 120, 1800, 2655, 255, kTotalWordPoints, true,
+                                 kLightCyan, kTextOnFixed, Qt::AlignRight);
     labels_.TotalWin->setAccessibleDescription(
         "Releasing the mouse here appends the total to the edited line.");
     labels_.TotalWin0->setAccessibleDescription(
@@ -453,47 +504,47 @@ void TallimoWindow::BuildLabels() {
 }
 
 void TallimoWindow::BuildKeys() {
-    const QFont small_font = CellFont(kSmallKeyPoints, false);
-    const QFont* const window_font = nullptr;  // the window's own, which the keys inherit
+    const qreal small_points = kSmallKeyPoints;
+    const qreal window_points = 0;  // the window's own font, which the keys inherit
     struct ButtonPlace {
         const char* Name;
         const char* Caption;
         int Left, Top, Width, Height;
-        const QFont* Font;
+        qreal Points;
         Button Kind;
         int Index;
     };
     const ButtonPlace buttons[] = {
-        {"BtnAc", "Clr", 240, 2160, 495, 375, &small_font, Button::Ac, 0},
-        {"BtnNum55", "7", 960, 2160, 495, 375, window_font, Button::Num, '7'},
-        {"BtnNum56", "8", 1560, 2160, 495, 375, window_font, Button::Num, '8'},
-        {"BtnNum57", "9", 2160, 2160, 495, 375, window_font, Button::Num, '9'},
-        {"BtnIns", "Ins", 2880, 2160, 495, 390, &small_font, Button::Ins, 0},
-        {"BtnDel", "Del", 3480, 2160, 495, 375, &small_font, Button::Del, 0},
-        {"BtnHome", "End", 4200, 2160, 495, 375, &small_font, Button::Home, 0},
-        {"BtnRec", "F", 240, 2640, 495, 375, window_font, Button::Rec, 0},
-        {"BtnNum52", "4", 960, 2640, 495, 390, window_font, Button::Num, '4'},
-        {"BtnNum53", "5", 1560, 2640, 495, 375, window_font, Button::Num, '5'},
-        {"BtnNum54", "6", 2160, 2640, 495, 375, window_font, Button::Num, '6'},
-        {"BtnLeft", "Lt", 2880, 2640, 495, 375, window_font, Button::Left, 0},
-        {"BtnRight", "Rt", 3480, 2640, 495, 375, window_font, Button::Right, 0},
-        {"BtnUp", "Up", 4200, 2640, 495, 375, window_font, Button::Up, 0},
-        {"BtnCk", "Sd", 240, 3120, 495, 405, window_font, Button::Ck, 0},
-        {"BtnNum49", "1", 960, 3120, 495, 375, window_font, Button::Num, '1'},
-        {"BtnNum50", "2", 1560, 3120, 495, 375, window_font, Button::Num, '2'},
-        {"BtnNum51", "3", 2160, 3120, 495, 375, window_font, Button::Num, '3'},
-        {"BtnOp42", "*", 2880, 3120, 495, 375, window_font, Button::Op, '*'},
-        {"BtnOp47", "/", 3480, 3120, 495, 375, window_font, Button::Op, '/'},
-        {"BtnDown", "Dn", 4200, 3120, 495, 855, window_font, Button::Down, 0},
-        {"BtnTax", "Tax", 240, 3600, 495, 375, &small_font, Button::Tax, 0},
-        {"BtnNum48", "0", 1080, 3600, 855, 375, window_font, Button::Num, '0'},
-        {"BtnNum46", ".", 2160, 3600, 495, 375, window_font, Button::Num, '.'},
-        {"BtnOp43", "+", 2880, 3600, 495, 375, window_font, Button::Op, '+'},
-        {"BtnOp45", "-", 3480, 3600, 495, 375, window_font, Button::Op, '-'},
+        {"BtnAc", "Clr", 240, 2160, 495, 375, small_points, Button::Ac, 0},
+        {"BtnNum55", "7", 960, 2160, 495, 375, window_points, Button::Num, '7'},
+        {"BtnNum56", "8", 1560, 2160, 495, 375, window_points, Button::Num, '8'},
+        {"BtnNum57", "9", 2160, 2160, 495, 375, window_points, Button::Num, '9'},
+        {"BtnIns", "Ins", 2880, 2160, 495, 390, small_points, Button::Ins, 0},
+        {"BtnDel", "Del", 3480, 2160, 495, 375, small_points, Button::Del, 0},
+        {"BtnHome", "End", 4200, 2160, 495, 375, small_points, Button::Home, 0},
+        {"BtnRec", "F", 240, 2640, 495, 375, window_points, Button::Rec, 0},
+        {"BtnNum52", "4", 960, 2640, 495, 390, window_points, Button::Num, '4'},
+        {"BtnNum53", "5", 1560, 2640, 495, 375, window_points, Button::Num, '5'},
+        {"BtnNum54", "6", 2160, 2640, 495, 375, window_points, Button::Num, '6'},
+        {"BtnLeft", "Lt", 2880, 2640, 495, 375, window_points, Button::Left, 0},
+        {"BtnRight", "Rt", 3480, 2640, 495, 375, window_points, Button::Right, 0},
+        {"BtnUp", "Up", 4200, 2640, 495, 375, window_points, Button::Up, 0},
+        {"BtnCk", "Sd", 240, 3120, 495, 405, window_points, Button::Ck, 0},
+        {"BtnNum49", "1", 960, 3120, 495, 375, window_points, Button::Num, '1'},
+        {"BtnNum50", "2", 1560, 3120, 495, 375, window_points, Button::Num, '2'},
+        {"BtnNum51", "3", 2160, 3120, 495, 375, window_points, Button::Num, '3'},
+        {"BtnOp42", "*", 2880, 3120, 495, 375, window_points, Button::Op, '*'},
+        {"BtnOp47", "/", 3480, 3120, 495, 375, window_points, Button::Op, '/'},
+        {"BtnDown", "Dn", 4200, 3120, 495, 855, window_points, Button::Down, 0},
+        {"BtnTax", "Tax", 240, 3600, 495, 375, small_points, Button::Tax, 0},
+        {"BtnNum48", "0", 1080, 3600, 855, 375, window_points, Button::Num, '0'},
+        {"BtnNum46", ".", 2160, 3600, 495, 375, window_points, Button::Num, '.'},
+        {"BtnOp43", "+", 2880, 3600, 495, 375, window_points, Button::Op, '+'},
+        {"BtnOp45", "-", 3480, 3600, 495, 375, window_points, Button::Op, '-'},
     };
     for (const ButtonPlace& b : buttons) {
-        QPushButton* btn =
-            AddButton(b.Name, b.Caption, b.Left, b.Top, b.Width, b.Height, b.Font, b.Kind, b.Index);
+        QPushButton* btn = AddButton(b.Name, b.Caption, b.Left, b.Top, b.Width, b.Height, b.Points,
+                                     b.Kind, b.Index);
         if (b.Kind == Button::Ac) btn_ac_ = btn;
         if (b.Kind == Button::Tax) btn_tax_ = btn;
     }
@@ -502,33 +553,41 @@ void TallimoWindow::BuildKeys() {
 }
 
 void TallimoWindow::BuildGuideLines() {
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        auto* line = new GuideLine(this);
+        line->setObjectName(i == 0 ? "Line1" : "Line2");
+        line->raise();
+        lines_[i] = line;
+    }
+}
+
+void TallimoWindow::LayOutGuideLines() {
     const QColor window_back = palette().color(QPalette::Base);
     // Under each guide line, from the top: the seven slots and the total.
     std::vector<GuideLine::Band> bands;
     const int line_top = Px(120);
+    const int line_bottom = Px(2040) + std::max(1, Px(kOnePixel));
     for (int s = 0; s < kSlots; ++s) {
         const int top = Px(120 + 240 * s) - line_top;
         bands.push_back(
             {top, Px(120 + 240 * s + 255) - line_top, s % 2 == 0 ? kLightYellow : window_back});
     }
-    bands.push_back({Px(1800) - line_top, Px(2040) - line_top + 1, kLightCyan});
-    for (int x : {3705, 4065}) {
-        auto* line = new GuideLine(this, bands);
-        line->setObjectName(x == 3705 ? "Line1" : "Line2");
-        line->setGeometry(Px(x), line_top, 1, Px(2040) - line_top + 1);
-        line->raise();
+    bands.push_back({Px(1800) - line_top, line_bottom - line_top, kLightCyan});
+    const int xs[] = {3705, 4065};
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        auto* line = static_cast<GuideLine*>(lines_[i]);
+        line->SetBands(bands);
+        line->setGeometry(Px(xs[i]), line_top, std::max(1, Px(kOnePixel)), line_bottom - line_top);
     }
 }
 
 QLabel* TallimoWindow::AddLabel(const char* name, int left, int top, int width, int height,
-                                const QFont& font, const QColor& back, const QColor& text,
+                                qreal points, bool bold, const QColor& back, const QColor& text,
                                 Qt::Alignment align) {
     auto* label = new CaptionLabel(this);
     label->setObjectName(name);
-    label->setGeometry(Px(left), Px(top), Px(width), Px(height));
-    label->setFont(font);
+    placed_.push_back({label, left, top, width, height, points, bold});
     label->setFrameStyle(QFrame::Box | QFrame::Plain);
-    label->setLineWidth(1);
     label->setIndent(0);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(align | Qt::AlignTop);
@@ -542,18 +601,119 @@ QLabel* TallimoWindow::AddLabel(const char* name, int left, int top, int width, 
 }
 
 QPushButton* TallimoWindow::AddButton(const char* name, const char* caption, int left, int top,
-                                      int width, int height, const QFont* font, Button b,
-                                      int index) {
+                                      int width, int height, qreal points, Button b, int index) {
     auto* btn = new KeyButton(caption, this, key_look_);
     btn->setObjectName(name);
-    btn->setGeometry(Px(left), Px(top), Px(width), Px(height));
-    if (font) btn->setFont(*font);
+    placed_.push_back({btn, left, top, width, height, points, false});
     const Spoken words = ButtonWords(b, index);
     btn->setAccessibleName(words.Name);
     btn->setAccessibleDescription(words.Description);
     btn->setToolTip(words.Description);
     connect(btn, &QPushButton::clicked, this, [this, b, index] { OnClick(b, index); });
     return btn;
+}
+
+void TallimoWindow::LayOut() {
+    const int one_pixel = std::max(1, Px(kOnePixel));
+    setFont(ZoomedCellFont(kKeyPoints, false, zoom_, dpi_));
+    for (const Placed& p : placed_) {
+        p.Widget->setGeometry(Px(p.Left), Px(p.Top), Px(p.Width), Px(p.Height));
+        if (p.Points > 0) p.Widget->setFont(ZoomedCellFont(p.Points, p.Bold, zoom_, dpi_));
+        if (auto* label = qobject_cast<QLabel*>(p.Widget)) label->setLineWidth(one_pixel);
+    }
+    LayOutGuideLines();
+    setFixedSize(Px(kClientWidth), Px(kClientHeight));
+}
+
+QMargins TallimoWindow::FrameMargins() const {
+    const QWindow* handle = windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
+}
+
+bool TallimoWindow::Fits(int zoom) const {
+    const QScreen* s = screen();
+    if (!s) return true;
+    const QSize room = s->availableGeometry().size();
+    const QMargins frame = FrameMargins();
+    return PxAt(kClientWidth, zoom) + frame.left() + frame.right() <= room.width() &&
+           PxAt(kClientHeight, zoom) + frame.top() + frame.bottom() <= room.height();
+}
+
+int TallimoWindow::FittingZoom() const {
+    int zoom = wanted_zoom_;
+    while (zoom > kSmallestFit && !Fits(zoom)) zoom -= kZoomStep;
+    return zoom;
+}
+
+void TallimoWindow::FitOnScreen() {
+    const QScreen* s = screen();
+    if (!s) return;
+    const int zoom = FittingZoom();
+    if (zoom != zoom_) {
+        zoom_ = zoom;
+        LayOut();
+    }
+    const QRect room = s->availableGeometry();
+    const QMargins frame = FrameMargins();
+    const QPoint client = shown_once_ ? geometry().topLeft()
+                                      : s->geometry().topLeft() +
+                                            QPoint(PxAt(kClientLeft, 100), PxAt(kClientTop, 100));
+    QRect outer = QRect(client, size()).marginsAdded(frame);
+    // Moved only as far as it sticks out; where even the smallest zoom is too large, its top
+    // left corner stays on the screen.
+    outer.moveLeft(std::clamp(outer.left(), room.left(),
+                              std::max(room.left(), room.right() + 1 - outer.width())));
+    outer.moveTop(std::clamp(outer.top(), room.top(),
+                             std::max(room.top(), room.bottom() + 1 - outer.height())));
+    setGeometry(outer.marginsRemoved(frame));
+    fitted_frame_ = frame;
+}
+
+void TallimoWindow::RememberZoom(std::optional<int> chosen) {
+    std::optional<int> shown;
+    if (zoom_ < wanted_zoom_) shown = zoom_;
+    settings_.Put({chosen, shown});
+}
+
+void TallimoWindow::ZoomBy(int steps) {
+    const int zoom = StepZoom(zoom_, steps);
+    if (zoom > zoom_ && !Fits(zoom)) {
+        Announce("Zoom " + std::to_string(zoom_) + " %: the screen holds the window no larger");
+        return;
+    }
+    ZoomTo(zoom);
+}
+
+void TallimoWindow::ZoomTo(int zoom) {
+    // Below 100 % only where the screen holds no more; nobody asks for that.
+    const int wanted = std::max(zoom, kSmallestZoom);
+    const std::string words = "Zoom " + std::to_string(zoom_) + " %";
+    if (wanted == wanted_zoom_ && zoom_ == FittingZoom()) {
+        if (zoom_ == kLargestZoom) return Announce(words + ", the largest");
+        if (zoom_ <= kSmallestZoom) return Announce(words + ", the smallest");
+        return Announce(words);
+    }
+    wanted_zoom_ = wanted;
+    FitOnScreen();
+    RememberZoom(wanted);
+    Announce("Zoom " + std::to_string(zoom_) + " %");
+}
+
+void TallimoWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Not when the desktop shows it again after it was minimised: it stays where it was.
+    if (event->spontaneous()) return;
+    FitOnScreen();
+    shown_once_ = true;
+    RememberZoom(settings_.Settings().Zoom);
+}
+
+void TallimoWindow::FitInNewFrame() {
+    // A window manager frames the window only once it is mapped, and a frame it was not
+    // fitted with may reach beyond the screen's edge.
+    if (!shown_once_ || FrameMargins() == fitted_frame_) return;
+    FitOnScreen();
+    RememberZoom(settings_.Settings().Zoom);
 }
 
 void TallimoWindow::OnClick(Button b, int index) {
@@ -627,6 +787,18 @@ bool TallimoWindow::OnDesktopKey(const QKeyEvent* e) {
         case Qt::Key_T:
             AskRate();
             break;
+        // Ctrl+plus is Ctrl+Shift+= on most keyboards; Ctrl+= and the number pad's plus do
+        // the same.
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            ZoomBy(1);
+            break;
+        case Qt::Key_Minus:
+            ZoomBy(-1);
+            break;
+        case Qt::Key_0:
+            ZoomTo(kSmallestZoom);
+            break;
         default:
             return false;
     }
@@ -657,6 +829,8 @@ void TallimoWindow::Handle(const std::function<void()>& input) {
 
 bool TallimoWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    // Drawn on the screen: by now the desktop's frame is known.
+    if (type == QEvent::Expose && watched == windowHandle()) FitInNewFrame();
     if ((Closing() || close_state_ == CloseState::Asking) && IsInput(type)) {
         // Inputs still queued when the window went away would otherwise be handled once the
         // read-back has unwound, before the event loop ends: typing, saving or reading again.

@@ -2,12 +2,15 @@
 // click and mouse events into the calculator's dispatch.
 #pragma once
 
+#include <QMargins>
 #include <QPalette>
 #include <QWidget>
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "announce/words.h"
 #include "core/state.h"
@@ -15,6 +18,7 @@
 #include "ui/focus_holder.h"
 #include "ui/line_question.h"
 #include "ui/print_tape.h"
+#include "ui/zoom.h"
 
 class QLabel;
 class QPushButton;
@@ -29,17 +33,29 @@ class TallimoWindow : public QWidget {
     Q_OBJECT
   public:
     // The program's window: real sound, beep, event pump and clipboard; the tape in data_dir,
-    // the voice samples in wav_dir.
-    TallimoWindow(const QString& data_dir, const QString& wav_dir, QWidget* parent = nullptr);
-    // The same window on other ports and another program folder (tests).
+    // the voice samples in wav_dir, the window's settings (its zoom) in the file
+    // kSettingsFileName in settings_dir, made when first needed; without settings_dir the zoom
+    // is not remembered.
+    TallimoWindow(const QString& data_dir, const QString& wav_dir,
+                  const QString& settings_dir = QString(), QWidget* parent = nullptr);
+    // The same window on other ports and another program folder, which holds the settings too,
+    // as a portable copy's does (tests).
     TallimoWindow(Ports& ports, const QString& program_dir, QWidget* parent = nullptr);
+    // ... with the settings in a folder of their own.
+    TallimoWindow(Ports& ports, const QString& program_dir, const QString& settings_dir,
+                  QWidget* parent = nullptr);
     ~TallimoWindow() override;
 
     // The calculator the window drives.
     Calc& Calculator() { return calc_; }
 
-    // Pixels for a length in twips at the screen's logical resolution.
-    int Px(int twips) const;
+    // Pixels for a length in twips at the screen's logical resolution and the window's zoom.
+    int Px(int twips) const { return PxAt(twips, zoom_); }
+    // The zoom the window is drawn at, in percent.
+    int Zoom() const { return zoom_; }
+    // The zoom asked for: the one the user chose last, or on a first start the desktop font's.
+    // Zoom() is smaller only where the screen cannot hold the window at this one.
+    int WantedZoom() const { return wanted_zoom_; }
 
     // What Ctrl+P asks before printing (the desktop's print dialog unless a test says).
     void SetPrintQuestion(PrintQuestion ask) { print_question_ = std::move(ask); }
@@ -51,6 +67,8 @@ class TallimoWindow : public QWidget {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Showing the window fits it on its screen.
+    void showEvent(QShowEvent* event) override;
     // The first time the window is active, a screen reader hears what the tape holds.
     void changeEvent(QEvent* event) override;
 
@@ -74,7 +92,7 @@ class TallimoWindow : public QWidget {
 
     // Either owns its device ports or uses the given ones.
     TallimoWindow(std::unique_ptr<Ports> owned, Ports* given, const QString& data_dir,
-                  const QString& wav_dir, QWidget* parent);
+                  const QString& wav_dir, const QString& settings_dir, QWidget* parent);
 
     // How far the window is on its way to closing.
     enum class CloseState {
@@ -98,11 +116,40 @@ class TallimoWindow : public QWidget {
     void BuildKeys();
     // The two dotted guide lines over the answers and the total.
     void BuildGuideLines();
-    QLabel* AddLabel(const char* name, int left, int top, int width, int height, const QFont& font,
-                     const QColor& back, const QColor& text, Qt::Alignment align);
-    // A key in font, or in the window's own font when font is null.
+    // A label at a place in twips, in a font of points.
+    QLabel* AddLabel(const char* name, int left, int top, int width, int height, qreal points,
+                     bool bold, const QColor& back, const QColor& text, Qt::Alignment align);
+    // A key in a font of points, or in the window's own font when points is 0.
     QPushButton* AddButton(const char* name, const char* caption, int left, int top, int width,
-                           int height, const QFont* font, Button b, int index);
+                           int height, qreal points, Button b, int index);
+    // Pixels for twips at a zoom.
+    int PxAt(int twips, int zoom) const;
+    // Puts every control at its place and in its font at the zoom, the lines and frames as
+    // thick as the zoom makes a pixel, and the window at its size.
+    void LayOut();
+    // The guide lines' places and the backgrounds under their stretches, at the zoom.
+    void LayOutGuideLines();
+    // Whether the window at a zoom, in its frame, fits in its screen's available area.
+    bool Fits(int zoom) const;
+    // The largest zoom up to the wanted one that fits; the smallest fit when none does.
+    int FittingZoom() const;
+    // Draws the window at the fitting zoom and moves it, as little as it takes, until its
+    // frame lies wholly in the available area: from its specified place until it has been
+    // shown, from where it is afterwards.
+    void FitOnScreen();
+    // The frame the desktop draws around the window, as far as it is known yet.
+    QMargins FrameMargins() const;
+    // Fits the window on its screen again when the frame is another than it was fitted with:
+    // the frame a window manager puts around it once it is mapped.
+    void FitInNewFrame();
+    // Ctrl+plus and Ctrl+minus: one step larger or smaller from the zoom shown. A step larger
+    // than the screen holds is refused; a screen reader hears why.
+    void ZoomBy(int steps);
+    // Ctrl+0 and the zoom keys' steps: the window drawn at zoom and the zoom remembered; a
+    // screen reader hears the zoom.
+    void ZoomTo(int zoom);
+    // Writes the user's zoom, and the zoom shown when the screen holds less, to the settings.
+    void RememberZoom(std::optional<int> chosen);
     void OnClick(Button b, int index);
     bool OnKey(QKeyEvent* event);
     // The Ctrl combinations and F1; false for any other key.
@@ -136,6 +183,21 @@ class TallimoWindow : public QWidget {
     Calc calc_;
     Inputs inputs_{calc_};
     double dpi_ = 96.0;
+
+    // A control's place in twips and its font's size at 100 % (0: the window's own font).
+    struct Placed {
+        QWidget* Widget;
+        int Left, Top, Width, Height;
+        qreal Points;
+        bool Bold;
+    };
+    std::vector<Placed> placed_;
+    std::array<QWidget*, 2> lines_{};  // the guide lines Line1 and Line2
+    SettingsFile settings_;
+    int zoom_ = kSmallestZoom;
+    int wanted_zoom_ = kSmallestZoom;
+    bool shown_once_ = false;  // fitted on the screen it was shown on
+    QMargins fitted_frame_;    // the frame it was last fitted with
     CloseState close_state_ = CloseState::Open;
     PrintQuestion print_question_ = DesktopPrintDialog;
     Paper paper_ = LocalePaper();

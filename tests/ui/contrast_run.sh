@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The contrast table: the real window under a private X server in the default colours, a dark
 # Qt palette (qt6ct's "darker" scheme) and GTK's Adwaita-dark (Qt's gtk3 platform theme), each
-# measured from a screenshot by contrast_probe. A scheme whose packages are missing is
-# skipped; without Xvfb the whole test is (exit 77).
+# measured from a screenshot by contrast_probe, at the zooms 100 % and 200 %. A scheme whose
+# packages are missing is skipped; without Xvfb the whole test is (exit 77).
 # Usage: contrast_run.sh PROBE [OUTPUT_FOLDER]
 set -euo pipefail
 probe=$1
@@ -19,8 +19,12 @@ cd "$out"
 plugins=$(dirname "$(find /usr/lib -path '*qt6/plugins/platformthemes' -type d 2>/dev/null |
     head -n1)/x")
 fail=0
+# run [VARIABLE=VALUE ...] PROBE SCHEME [dark]: at each zoom.
 run() {
-    if ! env "$@"; then fail=1; fi
+    local zoom
+    for zoom in 100 200; do
+        if ! env "$@" "$zoom"; then fail=1; fi
+    done
 }
 run "$probe" default
 if [ -e "$plugins/libqt6ct.so" ] && [ -e /usr/share/qt6ct/colors/darker.conf ]; then

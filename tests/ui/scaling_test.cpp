@@ -10,10 +10,12 @@
 #include <map>
 #include <vector>
 
+#include "tests/ui/caption_ink.h"
 #include "tests/ui/shown_window.h"
 #include "ui/icon.h"
 
 using tallimo::ShownWindow;
+using namespace tallimo::shot;
 
 namespace {
 
@@ -22,21 +24,6 @@ namespace {
 const char kShotVariable[] = "TALLIMO_SCREENSHOT";
 
 const double kScales[] = {1.25, 1.5, 2};
-
-// The widest captions each label can show, and sixteen zeros whose cells the guide lines divide.
-void ShowWidestCaptions(tallimo::Calc& c) {
-    c.EqaWin[0] = " 1234567890123456789=";
-    c.AnsWin[0] = "-999999999999.99";
-    c.EqaWin[1] = " 88888888888888888888";
-    c.AnsWin[1] = "-999999999999   ";
-    c.EqaWin[2] = " 1234567890123456789#";
-    c.AnsWin[2] = "0000000000000000";
-    c.EqaWin[3] = " (1+2)*3/4-5";
-    c.AnsWin[3] = "0.05";
-    c.TotalWin = "999999999999.99";
-    c.TotalWin0 = "Subtotal      ";
-    c.Io.PumpEvents();
-}
 
 QString ShotPath(double scale, const char* what) {
     return QDir::current().filePath(QString("%1-%2.png").arg(what).arg(scale));
@@ -53,74 +40,6 @@ int TakeScreenshot(int argc, char** argv, const QString& scale) {
     const bool saved = s.W->grab().toImage().save(ShotPath(scale.toDouble(), "window")) &&
                        icon.toImage().save(ShotPath(scale.toDouble(), "icon"));
     return saved ? 0 : 3;
-}
-
-QRect DeviceRect(const QRect& r, double scale) {
-    const int left = qRound(r.x() * scale), top = qRound(r.y() * scale);
-    return QRect(left, top, qRound((r.x() + r.width()) * scale) - left,
-                 qRound((r.y() + r.height()) * scale) - top);
-}
-
-bool Dark(QRgb px) { return qGray(px) < 96; }
-
-// The four edges of a control's frame line found in the screenshot near where the scale puts
-// them: the first dark pixel inwards from a little outside, on the control's middle lines.
-struct Edges {
-    int Left = -1, Right = -1, Top = -1, Bottom = -1;
-};
-Edges FindFrame(const QImage& img, const QRect& expected) {
-    Edges e;
-    const int mid_y = expected.center().y(), mid_x = expected.center().x();
-    for (int x = expected.left() - 2; x <= expected.left() + 2 && e.Left < 0; ++x)
-        if (Dark(img.pixel(x, mid_y))) e.Left = x;
-    for (int x = expected.right() + 2; x >= expected.right() - 2 && e.Right < 0; --x)
-        if (x < img.width() && Dark(img.pixel(x, mid_y))) e.Right = x;
-    for (int y = expected.top() - 2; y <= expected.top() + 2 && e.Top < 0; ++y)
-        if (Dark(img.pixel(mid_x, y))) e.Top = y;
-    for (int y = expected.bottom() + 2; y >= expected.bottom() - 2 && e.Bottom < 0; --y)
-        if (y < img.height() && Dark(img.pixel(mid_x, y))) e.Bottom = y;
-    return e;
-}
-
-// The caption's ink inside a frame: the dark pixels of the area within the frame line, without
-// the columns a guide line covers. Runs are the groups of touching ink columns, one a glyph
-// for digits.
-struct Ink {
-    QRect Box;                              // relative to the control's top-left corner
-    std::vector<std::pair<int, int>> Runs;  // first and last column, absolute
-};
-Ink FindInk(const QImage& img, const QRect& inside, const QRect& control,
-            const std::vector<int>& skip_columns) {
-    Ink ink;
-    int run_start = -1;
-    for (int x = inside.left(); x <= inside.right() + 1; ++x) {
-        bool dark = false;
-        const bool skipped =
-            std::find(skip_columns.begin(), skip_columns.end(), x) != skip_columns.end();
-        for (int y = inside.top(); x <= inside.right() && !skipped && y <= inside.bottom(); ++y) {
-            if (!Dark(img.pixel(x, y))) continue;
-            dark = true;
-            ink.Box |= QRect(x - control.x(), y - control.y(), 1, 1);
-        }
-        // A guide line ends a run: a line drawn through a glyph cuts it in two.
-        if (dark && run_start < 0) run_start = x;
-        if (!dark && run_start >= 0) {
-            ink.Runs.emplace_back(run_start, x - 1);
-            run_start = -1;
-        }
-    }
-    return ink;
-}
-
-// Device columns where the guide line of this colour runs through the given area.
-std::vector<int> LineColumns(const QImage& img, const QRect& area, const QColor& line) {
-    std::vector<int> columns;
-    for (int x = area.left(); x <= area.right(); ++x) {
-        int on = 0;
-        for (int y = area.top(); y <= area.bottom(); ++y) on += img.pixelColor(x, y) == line;
-        if (on * 4 >= area.height()) columns.push_back(x);
-    }
-    return columns;
 }
 
 }  // namespace
@@ -219,38 +138,13 @@ class ScalingTest : public QObject {
             if (base.Box.isEmpty()) continue;  // a label with nothing to show
             for (double scale : kScales) {
                 const Ink ink = CaptionInk(scale, name);
-                const QRect want(
-                    QPoint(qRound(base.Box.left() * scale), qRound(base.Box.top() * scale)),
-                    QPoint(qRound((base.Box.right() + 1) * scale) - 1,
-                           qRound((base.Box.bottom() + 1) * scale) - 1));
                 // Glyphs are drawn anew at each size, so an edge may land two pixels off; a
-                // glyph cut by the frame loses more than that.
-                const int slack = 2;
-                const QString where =
-                    QString("%1 at %2: ink %3,%4..%5,%6, at scale 1 times the scale %7,%8..%9,%10")
-                        .arg(name)
-                        .arg(scale)
-                        .arg(ink.Box.left())
-                        .arg(ink.Box.top())
-                        .arg(ink.Box.right())
-                        .arg(ink.Box.bottom())
-                        .arg(want.left())
-                        .arg(want.top())
-                        .arg(want.right())
-                        .arg(want.bottom());
-                QVERIFY2(std::abs(ink.Box.left() - want.left()) <= slack &&
-                             std::abs(ink.Box.right() - want.right()) <= slack &&
-                             std::abs(ink.Box.top() - want.top()) <= slack &&
-                             std::abs(ink.Box.bottom() - want.bottom()) <= slack,
-                         qPrintable(where));
-                // The same glyphs, none of them lost or cut in two. Digits keep apart in their
-                // cells at every scale; the stems of letters may join or part.
-                if (name.startsWith("Btn") || name == "TotalWin0") continue;
-                QVERIFY2(ink.Runs.size() == base.Runs.size(),
-                         qPrintable(QString("%1: %2 runs of ink, %3 at scale 1")
-                                        .arg(where)
-                                        .arg(ink.Runs.size())
-                                        .arg(base.Runs.size())));
+                // glyph cut by the frame loses more than that. Digits keep apart in their cells
+                // at every scale; the stems of letters may join or part.
+                const QString change = CaptionChange(
+                    base, ink, scale, 2, !name.startsWith("Btn") && name != "TotalWin0");
+                QVERIFY2(change.isEmpty(),
+                         qPrintable(QString("%1 at %2: %3").arg(name).arg(scale).arg(change)));
             }
         }
     }
@@ -261,39 +155,10 @@ class ScalingTest : public QObject {
     void guideLinesStayBetweenTheSameDigitCells() {
         const QString label = "AnsWin2";  // sixteen zeros
         for (double scale : {1.0, 1.25, 1.5, 2.0}) {
-            const std::vector<int> lines = GuideColumns(scale, label);
-            const Ink ink = CaptionInk(scale, label);
-            const QString where = QString("at %1").arg(scale);
-            QVERIFY2(ink.Runs.size() == 16, qPrintable(where));
-            QVERIFY2(!lines.empty(), qPrintable(where + ": no guide line drawn"));
-            // Group the line columns into the two lines, left to right.
-            std::vector<std::pair<int, int>> found;
-            for (int x : lines) {
-                if (!found.empty() && found.back().second == x - 1) {
-                    found.back().second = x;
-                } else {
-                    found.emplace_back(x, x);
-                }
-            }
-            QVERIFY2(found.size() == 2, qPrintable(where));
-            const struct {
-                std::pair<int, int> Line;
-                size_t CellsRight;
-                int LogicalX;
-            } want[] = {{found[0], 9, Place("Line1").x()}, {found[1], 6, Place("Line2").x()}};
-            for (const auto& w : want) {
-                QVERIFY2(std::abs(w.Line.first - w.LogicalX * scale) <= 1, qPrintable(where));
-                const auto right = std::count_if(ink.Runs.begin(), ink.Runs.end(),
-                                                 [&](auto r) { return r.first > w.Line.second; });
-                const auto left = std::count_if(ink.Runs.begin(), ink.Runs.end(),
-                                                [&](auto r) { return r.second < w.Line.first; });
-                QVERIFY2(size_t(right) == w.CellsRight && size_t(left) == 16 - w.CellsRight,
-                         qPrintable(QString("%1: %2 glyphs right of the line at %3, %4 left")
-                                        .arg(where)
-                                        .arg(right)
-                                        .arg(w.Line.first)
-                                        .arg(left)));
-            }
+            const QString wrong =
+                GuideLinesMisplaced(GuideColumns(scale, label), CaptionInk(scale, label),
+                                    Place("Line1").x() * scale, Place("Line2").x() * scale);
+            QVERIFY2(wrong.isEmpty(), qPrintable(QString("at %1: %2").arg(scale).arg(wrong)));
         }
     }
 
