@@ -27,7 +27,6 @@ using Clock = std::chrono::steady_clock;
 // How much longer than the sample itself the caller waits once the device has begun taking it:
 // covers the device's own latency.
 constexpr auto kSlack = std::chrono::milliseconds(300);
-constexpr auto kSlowStart = SamplePlayer::kSlowStart;
 // The caller gets control back while this much of its sample is still queued in the device, so
 // that the next sample is written behind it before the device runs dry: the caller's event
 // pump and the next file's decoding take well under this. The stop test after a sample thus
