@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -99,6 +100,16 @@ class Ports {
     // The same for the first sample of a read-back, which also waits a while for a sound device
     // that is slow to start.
     virtual Sound PlayFirstOfRun(const std::string& path) { return PlaySample(path); }
+    // What the calling thread does while a sample plays, every few milliseconds until it has
+    // ended; false gives the sample up.
+    using Meanwhile = std::function<bool()>;
+    // PlaySample, or PlayFirstOfRun when first_of_run, with the wait for the sample lent to
+    // meanwhile. Once meanwhile returns false the sample is given up: stopped on the device at
+    // once, never heard later, and the call returns Skipped. Ports whose samples take none of
+    // the caller's time play as usual and never call it.
+    virtual Sound PlayWhile(const std::string& path, bool first_of_run, const Meanwhile&) {
+        return first_of_run ? PlayFirstOfRun(path) : PlaySample(path);
+    }
     // The clock that tells an input made right after a read-back ended by itself.
     virtual std::chrono::steady_clock::time_point Now() { return std::chrono::steady_clock::now(); }
     // The system's short warning sound.

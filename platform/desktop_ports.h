@@ -15,6 +15,11 @@ class DesktopPorts : public Ports {
     Sound PlayFirstOfRun(const std::string& path) override {
         return player_.Play(path, SamplePlayer::kSlowStart);
     }
+    Sound PlayWhile(const std::string& path, bool first_of_run,
+                    const Meanwhile& meanwhile) override {
+        return player_.Play(
+            path, first_of_run ? SamplePlayer::kSlowStart : SamplePlayer::kStartSlack, meanwhile);
+    }
     void Beep() override;
     void PumpEvents() override;
     void SetClipboard(const std::string& text) override;

@@ -35,6 +35,9 @@ constexpr auto kTail = std::chrono::milliseconds(12);
 // Longest single sleep while the queued sound plays out, so that the destructor's stop and
 // the caller giving up are seen promptly.
 constexpr auto kPollStep = std::chrono::milliseconds(20);
+// How often a caller who lends its wait runs what it does meanwhile: often enough that the
+// window takes a close at once, seldom enough to cost nothing.
+constexpr auto kMeanwhileStep = std::chrono::milliseconds(5);
 // The device stays open between samples of one format, so a read-back has no reopen gaps;
 // after this long without a sample it is given back to the system.
 constexpr auto kIdleClose = std::chrono::seconds(2);
@@ -144,6 +147,10 @@ struct Shared {
     // Read by the worker between writes, without the lock.
     std::atomic<bool> Stop{false};
     std::atomic<bool> Abandoned{false};  // the caller stopped waiting for the current sample
+    // ... because the device did not keep up with it: the worker may be stuck in a device call.
+    // A caller who gave up for reasons of its own leaves a worker that drops the sample within
+    // a poll step, unless it is still opening the device.
+    bool Lagging = false;
 };
 
 // The device as the worker keeps it. Only the worker thread touches it. The stream keeps
@@ -418,6 +425,33 @@ void WorkerLoop(std::shared_ptr<Shared> shared) {
     shared->Done.notify_all();
 }
 
+// How a caller's wait for the worker ended.
+enum class Waited {
+    Done,      // what it waited for came
+    TimedOut,  // the deadline passed first
+    GivenUp,   // what the caller does meanwhile asked to stop waiting
+};
+
+// Waits, holding lock, until done() or the deadline deadline() gives, which is asked afresh at
+// every wake-up (what the device shows of itself moves it). With meanwhile, wakes at least
+// every kMeanwhileStep to run it without the lock, and stops waiting when it returns false.
+template <class Deadline, class IsDone>
+Waited WaitFor(Shared& shared, std::unique_lock<std::mutex>& lock, Deadline deadline, IsDone done,
+               const Ports::Meanwhile& meanwhile) {
+    while (!done()) {
+        const auto until = deadline();
+        const auto now = Clock::now();
+        if (now >= until) return Waited::TimedOut;
+        shared.Done.wait_until(lock, meanwhile ? std::min(until, now + kMeanwhileStep) : until);
+        if (done() || !meanwhile) continue;
+        lock.unlock();
+        const bool go_on = meanwhile();
+        lock.lock();
+        if (!go_on) return Waited::GivenUp;
+    }
+    return Waited::Done;
+}
+
 }  // namespace
 
 struct SamplePlayer::Impl {
@@ -437,10 +471,11 @@ SamplePlayer::~SamplePlayer() {
         std::unique_lock lock(shared.Mutex);
         shared.Stop = true;
         shared.Wake.notify_all();
-        // A worker still busy with a sample its caller gave up on is stuck in a device call,
-        // perhaps for good: it is not waited for. Any other closes the device at once, after
-        // letting a queued tail be heard.
-        const bool stuck = shared.Busy && shared.Abandoned;
+        // A worker still busy with a sample its caller gave up on because the device did not
+        // keep up, or while it was opening the device, is stuck in a device call, perhaps for
+        // good: it is not waited for. Any other closes the device at once, after letting a
+        // queued tail be heard, or after dropping the sample its caller gave up on.
+        const bool stuck = shared.Busy && shared.Abandoned && (shared.Lagging || !shared.Answered);
         finished =
             !stuck && shared.Done.wait_for(lock, kShutdownWait, [&] { return shared.Finished; });
     }
@@ -453,7 +488,8 @@ SamplePlayer::~SamplePlayer() {
     }
 }
 
-Sound SamplePlayer::Play(const std::string& path, std::chrono::milliseconds start_patience) {
+Sound SamplePlayer::Play(const std::string& path, std::chrono::milliseconds start_patience,
+                         const Ports::Meanwhile& meanwhile) {
     std::optional<Sample> sample = Decode(path);
     if (!sample) return Sound::Skipped;
     const auto length = sample->Length();
@@ -465,8 +501,16 @@ Sound SamplePlayer::Play(const std::string& path, std::chrono::milliseconds star
     if (shared.Busy) {
         // Still stuck with an earlier sample: the device is not answering. Only a patient call
         // waits for it to come back.
-        const bool patient = start_patience > kStartSlack;
-        if (!patient || !shared.Done.wait_until(lock, start_by, free)) return Sound::Lost;
+        if (start_patience <= kStartSlack) return Sound::Lost;
+        switch (WaitFor(
+            shared, lock, [&] { return start_by; }, free, meanwhile)) {
+            case Waited::Done:
+                break;
+            case Waited::TimedOut:
+                return Sound::Lost;
+            case Waited::GivenUp:
+                return Sound::Skipped;  // nothing was handed over
+        }
     }
     shared.Job = std::move(sample);
     shared.Busy = true;
@@ -474,6 +518,7 @@ Sound SamplePlayer::Play(const std::string& path, std::chrono::milliseconds star
     shared.Taking = false;
     shared.Failed = false;
     shared.Abandoned = false;
+    shared.Lagging = false;
     shared.Wake.notify_one();
     // What the device has shown so far sets how long it may still take: the open within the
     // patience; a device that answered, to begin taking the sound within the slow start; one
@@ -483,13 +528,18 @@ Sound SamplePlayer::Play(const std::string& path, std::chrono::milliseconds star
         if (!shared.Taking) return std::max(start_by, called + kSlowStart);
         return shared.TakingSince + length + kSlack;
     };
-    while (shared.Busy) {
-        const auto until = give_up_at();
-        if (Clock::now() >= until) {
+    switch (WaitFor(shared, lock, give_up_at, free, meanwhile)) {
+        case Waited::Done:
+            break;
+        case Waited::TimedOut:
             shared.Abandoned = true;
+            shared.Lagging = true;
             return Sound::Lost;
-        }
-        shared.Done.wait_until(lock, until);
+        case Waited::GivenUp:
+            // The worker drops what the device still holds of it, or plays nothing of it
+            // when the device has not answered yet.
+            shared.Abandoned = true;
+            return Sound::Skipped;
     }
     return shared.Failed ? Sound::Lost : Sound::Played;
 }

@@ -20,9 +20,12 @@ namespace tallimo {
 // seconds), and is waited for up to kSlowStart; once it takes sound it must play the sample
 // within its length and a small slack. While the worker is stuck, later calls say Lost at once
 // (a patient call waits for it within its patience). A file that is not a sample, or a sample
-// longer than kMaxLength by its header, is Skipped before anything is played. Destroying the
-// player lets a sample still queued end (a few tens of milliseconds at most) and never waits
-// for a worker stuck in a device call.
+// longer than kMaxLength by its header, is Skipped before anything is played. A caller may lend
+// its wait to what it does meanwhile, every few milliseconds; when that asks to stop, the
+// sample is given up: the device drops what it still holds of it (or it is never written, when
+// the device has not answered yet), and Play says Skipped. Destroying the player lets a sample
+// still queued end (a few tens of milliseconds at most), lets a given-up sample be dropped,
+// and never waits for a worker stuck in a device call.
 class SamplePlayer {
   public:
     // How long the device may take to answer the open: through a sound server it takes a few
@@ -40,7 +43,8 @@ class SamplePlayer {
     SamplePlayer(const SamplePlayer&) = delete;
     SamplePlayer& operator=(const SamplePlayer&) = delete;
 
-    Sound Play(const std::string& path, std::chrono::milliseconds start_patience = kStartSlack);
+    Sound Play(const std::string& path, std::chrono::milliseconds start_patience = kStartSlack,
+               const Ports::Meanwhile& meanwhile = {});
 
   private:
     struct Impl;

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -274,6 +275,11 @@ int CharacterCode(const QKeyEvent* e) {
     return text.at(0).unicode();
 }
 
+// Ctrl+Q, which closes the window.
+bool IsQuit(const QKeyEvent* e) {
+    return e->key() == Qt::Key_Q && (e->modifiers() & Qt::ControlModifier);
+}
+
 // Events by which the user acts on the window.
 bool IsInput(QEvent::Type type) {
     switch (type) {
@@ -347,12 +353,15 @@ Spoken ButtonWords(Button b, int index) {
 }  // namespace
 
 // A closing window plays nothing; the read-back that is running goes on silently to its end.
-Sound TallimoWindow::WindowPorts::PlaySample(const std::string& path) {
-    return w_.Closing() ? Sound::Skipped : devices_.PlaySample(path);
-}
-
-Sound TallimoWindow::WindowPorts::PlayFirstOfRun(const std::string& path) {
-    return w_.Closing() ? Sound::Skipped : devices_.PlayFirstOfRun(path);
+// While a read-back's sample plays, the window's events run, so that a close is seen at once
+// and gives the sample up; every input among them waits for the next pump of events, as it
+// would in the queue. Any other sample (the error sound) runs no events.
+Sound TallimoWindow::WindowPorts::Play(const std::string& path, bool first_of_run) {
+    if (w_.Closing() || w_.close_asked_) return Sound::Skipped;
+    if (w_.calc_.Reading == kOff || w_.attending_)
+        return first_of_run ? devices_.PlayFirstOfRun(path) : devices_.PlaySample(path);
+    const QScopedValueRollback<bool> attending(w_.attending_, true);
+    return devices_.PlayWhile(path, first_of_run, [this] { return w_.WhilePlaying(); });
 }
 
 void TallimoWindow::WindowPorts::SetClipboard(const std::string& text) {
@@ -361,8 +370,10 @@ void TallimoWindow::WindowPorts::SetClipboard(const std::string& text) {
 
 void TallimoWindow::WindowPorts::PumpEvents() {
     // Painted before the events run, not merely scheduled: the next sample starts as soon as
-    // the pump returns, and what is heard must already be on the screen.
+    // the pump returns, and what is heard must already be on the screen. The inputs held while
+    // the last sample played came before any still queued.
     w_.PushCaptions(true);
+    w_.RunHeld();
     devices_.PumpEvents();
 }
 
@@ -718,6 +729,10 @@ void TallimoWindow::FitInNewFrame() {
 
 void TallimoWindow::OnClick(Button b, int index) {
     if (Closing()) return;
+    if (attending_) {
+        Hold([this, b, index] { OnClick(b, index); });
+        return;
+    }
     vscroll_->setFocus(Qt::OtherFocusReason);
     Handle([&] { inputs_.Click(b, index); });
 }
@@ -756,6 +771,10 @@ bool TallimoWindow::OnDesktopKey(const QKeyEvent* e) {
         return true;
     }
     if (!ctrl) return false;
+    if (IsQuit(e)) {
+        close();
+        return true;
+    }
     switch (e->key()) {
         case Qt::Key_Z:
             Handle([&] { inputs_.Run(shift ? Command::Redo : Command::Undo); });
@@ -774,9 +793,6 @@ bool TallimoWindow::OnDesktopKey(const QKeyEvent* e) {
                 if (PrintTape(this, calc_, paper_, print_question_) == Printed::Failed)
                     Refuse(calc_, Refusal::NotPrinted);
             });
-            break;
-        case Qt::Key_Q:
-            close();
             break;
         case Qt::Key_V:
             Paste();
@@ -821,6 +837,8 @@ void TallimoWindow::Handle(const std::function<void()>& input) {
     setWindowModified(inputs_.TapeDiffers());
     Announce(Announcement(calc_));
     if (outer) calc_.Did = std::move(*outer);
+    // The inputs that came while the read-back's last samples played, after which no pump ran.
+    if (!outer) RunHeld();
     if (close_state_ != CloseState::AfterReading || calc_.Reading != kOff) return;
     // The read-back the close stopped has unwound: now the question may come.
     close_state_ = CloseState::Open;
@@ -842,7 +860,14 @@ bool TallimoWindow::eventFilter(QObject* watched, QEvent* event) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (!w || w->window() != this) return false;
         // Tab is swallowed like every other key: the focus stays where the last click put it.
-        if (type == QEvent::KeyPress) return OnKey(static_cast<QKeyEvent*>(event));
+        if (type != QEvent::KeyPress) return true;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!attending_) return OnKey(key);
+        if (IsQuit(key)) {
+            HoldClose();
+        } else {
+            Hold([this, held = std::shared_ptr<QKeyEvent>(key->clone())] { OnKey(held.get()); });
+        }
         return true;
     }
     if (type == QEvent::MouseButtonRelease) {
@@ -854,7 +879,15 @@ bool TallimoWindow::eventFilter(QObject* watched, QEvent* event) {
         if (watched == labels_.TotalWin) released = {Label::TotalWin, 0};
         if (watched == labels_.TotalWin0) released = {Label::TotalWin0, 0};
         if (released) {
-            Handle([&] { inputs_.MouseUp(released->first, released->second); });
+            const auto [label, slot] = *released;
+            const auto release = [this, label = label, slot = slot] {
+                Handle([&] { inputs_.MouseUp(label, slot); });
+            };
+            if (attending_) {
+                Hold(release);
+            } else {
+                release();
+            }
             return true;
         }
     }
@@ -862,11 +895,18 @@ bool TallimoWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TallimoWindow::closeEvent(QCloseEvent* event) {
-    // A read-back still running inside a handler stops after its current sample and plays
-    // nothing more, and inputs still queued are dropped; once it has unwound, the close comes
-    // again (end of Handle), and the last window closing ends the event loop. When the session
-    // ends there is no question to wait for: the window closes at once, and the read-back
-    // unwinds silently behind it.
+    // A close that comes while a read-back's sample plays gives the sample up at once and
+    // comes again at the next pump, behind the inputs that came before it. A read-back still
+    // running inside a handler stops after its current sample and plays nothing more, and
+    // inputs still queued are dropped; once it has unwound, the close comes again (end of
+    // Handle), and the last window closing ends the event loop. When the session ends there is
+    // no question to wait for: the window closes at once, the sample that plays is given up,
+    // and the read-back unwinds silently behind it.
+    if (attending_ && close_state_ != CloseState::SessionEnding) {
+        HoldClose();
+        event->ignore();
+        return;
+    }
     if (calc_.Reading != kOff) {
         calc_.StopReq = kOn;
         if (close_state_ != CloseState::SessionEnding) {
@@ -882,6 +922,33 @@ void TallimoWindow::closeEvent(QCloseEvent* event) {
     // The key reference and About go with the calculator.
     if (keys_) keys_->close();
     event->accept();
+}
+
+bool TallimoWindow::WhilePlaying() {
+    QCoreApplication::processEvents();
+    return !Closing() && !close_asked_;
+}
+
+void TallimoWindow::Hold(std::function<void()> input) { held_.push_back(std::move(input)); }
+
+void TallimoWindow::HoldClose() {
+    close_asked_ = true;
+    // What comes after the close is dropped, as a window closing or asking drops its inputs.
+    Hold([this] {
+        held_.clear();
+        close_asked_ = false;
+        close();
+    });
+}
+
+void TallimoWindow::RunHeld() {
+    while (!held_.empty() && !Closing() && close_state_ != CloseState::Asking) {
+        const std::function<void()> input = std::move(held_.front());
+        held_.pop_front();
+        input();
+    }
+    held_.clear();
+    close_asked_ = false;
 }
 
 bool TallimoWindow::MayClose() {

@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QWidget>
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -73,19 +74,23 @@ class TallimoWindow : public QWidget {
     void changeEvent(QEvent* event) override;
 
   private:
-    // Passes the calculator's calls on to the device ports, showing the captions before the
-    // event pump runs and refusing samples once the window is closing.
+    // Passes the calculator's calls on to the device ports, showing the captions and running
+    // the inputs held during the last sample before the event pump runs, letting the window's
+    // events run while a read-back's sample plays, and refusing samples once the window is
+    // closing.
     class WindowPorts : public Ports {
       public:
         WindowPorts(TallimoWindow& w, Ports& devices) : w_(w), devices_(devices) {}
-        Sound PlaySample(const std::string& path) override;
-        Sound PlayFirstOfRun(const std::string& path) override;
+        Sound PlaySample(const std::string& path) override { return Play(path, false); }
+        Sound PlayFirstOfRun(const std::string& path) override { return Play(path, true); }
         std::chrono::steady_clock::time_point Now() override { return devices_.Now(); }
         void Beep() override { devices_.Beep(); }
         void PumpEvents() override;
         void SetClipboard(const std::string& text) override;
 
       private:
+        Sound Play(const std::string& path, bool first_of_run);
+
         TallimoWindow& w_;
         Ports& devices_;
     };
@@ -156,6 +161,18 @@ class TallimoWindow : public QWidget {
     bool OnDesktopKey(const QKeyEvent* event);
     // Asks before unsaved rows are lost; true when the window may close.
     bool MayClose();
+    // What the window does while a read-back's sample plays: lets its events run, holding the
+    // inputs among them for the next pump; false once the sample is to be given up, because
+    // the window closes.
+    bool WhilePlaying();
+    // Keeps an input that came while a read-back's sample played for the next pump of events.
+    void Hold(std::function<void()> input);
+    // A close asked for while a read-back's sample plays: the sample is given up at once, and
+    // the close comes at the next pump, behind the inputs that came before it.
+    void HoldClose();
+    // Runs the inputs held while the last sample played, in the order they came; a closing
+    // window drops them.
+    void RunHeld();
     // Runs one input, shows what it changed and tells a screen reader what it did, from the
     // calculator's record of it. A close that waited for a read-back to end is carried out
     // after it.
@@ -199,6 +216,11 @@ class TallimoWindow : public QWidget {
     bool shown_once_ = false;  // fitted on the screen it was shown on
     QMargins fitted_frame_;    // the frame it was last fitted with
     CloseState close_state_ = CloseState::Open;
+    // A read-back's sample plays and the window's events run meanwhile: inputs are held.
+    bool attending_ = false;
+    // A close came while a sample played; it is held, and no sample plays until it has run.
+    bool close_asked_ = false;
+    std::deque<std::function<void()>> held_;
     PrintQuestion print_question_ = DesktopPrintDialog;
     Paper paper_ = LocalePaper();
     KeyReference* keys_ = nullptr;

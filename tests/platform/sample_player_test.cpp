@@ -104,6 +104,15 @@ class Play : public ::testing::Test {
         return out;
     }
 
+    // A file device writing into a pipe that nobody reads yet: its path, empty when it cannot
+    // be made.
+    std::string UsePipeDevice() {
+        const std::string pipe = dir_ + "device.pipe";
+        if (mkfifo(pipe.c_str(), 0600) != 0) return "";
+        UseFileDevice("device.pipe");
+        return pipe;
+    }
+
     std::string dir_;
     int configs_ = 0;
 };
@@ -257,9 +266,8 @@ TEST_F(Play, ReturnsWithoutADeviceAndUsesOneThatAppearsLater) {
 // A file device writing into a pipe that nobody reads: opening it blocks, as a sound server
 // that accepts a connection and never answers does.
 TEST_F(Play, GivesUpOnADeviceThatDoesNotAnswerAndDropsTheSample) {
-    const std::string pipe = dir_ + "device.pipe";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    UseFileDevice("device.pipe");
+    const std::string pipe = UsePipeDevice();
+    ASSERT_FALSE(pipe.empty());
     SamplePlayer player;
     player.Play(kVoiceDir + "1.wav");  // returns after the sample's length and a little
     player.Play(kVoiceDir + "2.wav");  // the worker is still stuck: returns at once
@@ -276,9 +284,8 @@ TEST_F(Play, GivesUpOnADeviceThatDoesNotAnswerAndDropsTheSample) {
 
 TEST_F(Play, ProgramEndsWhileTheDeviceIsStuck) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string pipe = dir_ + "device.pipe";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    UseFileDevice("device.pipe");
+    const std::string pipe = UsePipeDevice();
+    ASSERT_FALSE(pipe.empty());
     EXPECT_EXIT(
         {
             {
@@ -373,9 +380,8 @@ class LateReader {
 // The first sample of a read-back waits for a device that takes two seconds to start, and the
 // samples after it follow as usual; an ordinary call gives up on it after the short slack.
 TEST_F(Play, TheFirstSampleOfARunWaitsForADeviceSlowToStart) {
-    const std::string pipe = dir_ + "device.pipe";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    UseFileDevice("device.pipe");
+    const std::string pipe = UsePipeDevice();
+    ASSERT_FALSE(pipe.empty());
     const std::string one = kVoiceDir + "1.wav", two = kVoiceDir + "2.wav";
     LateReader reader(pipe, std::chrono::milliseconds(2000));
     {
@@ -393,9 +399,8 @@ TEST_F(Play, TheFirstSampleOfARunWaitsForADeviceSlowToStart) {
 // A device that does not start within the bound is Lost, and so is every sample while it is
 // stuck; one that stops taking sound in the middle of a run is Lost at that sample.
 TEST_F(Play, ADeviceThatDoesNotStartOrStopsTakingSoundIsLost) {
-    const std::string pipe = dir_ + "device.pipe";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    UseFileDevice("device.pipe");
+    const std::string pipe = UsePipeDevice();
+    ASSERT_FALSE(pipe.empty());
     const std::string one = kVoiceDir + "1.wav";
     // Nearly two seconds of sound: more than the pipe holds, so writing it blocks.
     const std::string long_one = dir_ + "long.wav";
@@ -414,8 +419,7 @@ TEST_F(Play, ADeviceThatDoesNotStartOrStopsTakingSoundIsLost) {
         EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(100));
     }
     ASSERT_EQ(unlink(pipe.c_str()), 0);
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    UseFileDevice("device.pipe");
+    ASSERT_FALSE(UsePipeDevice().empty());
     LateReader reader(pipe, std::chrono::milliseconds(0));
     {
         SamplePlayer player;
@@ -429,6 +433,49 @@ TEST_F(Play, ADeviceThatDoesNotStartOrStopsTakingSoundIsLost) {
     // worker drops the sample and closes the device, which ends what the reader reads.
     reader.Join();
     EXPECT_GE(reader.Bytes(), DecodeSound(one).size() * sizeof(short));
+}
+
+// A caller that lends its wait has what it does meanwhile run again and again while the sample
+// plays; as long as that asks nothing, the sample plays as it would without.
+TEST_F(Play, LendsTheWaitAndPlaysTheSampleWhole) {
+    const std::string out = UseFileDevice();
+    const std::string three = kVoiceDir + "3.wav", ma = kVoiceDir + "ma.wav";
+    int calls = 0;
+    const auto meanwhile = [&] {
+        ++calls;
+        return true;
+    };
+    {
+        SamplePlayer player;
+        EXPECT_EQ(player.Play(three, SamplePlayer::kSlowStart, meanwhile), Sound::Played);
+        const int during_first = calls;
+        EXPECT_EQ(player.Play(ma, SamplePlayer::kStartSlack, meanwhile), Sound::Played);
+        // Far more than once a sample: a tenth of a second of sound has room for a dozen.
+        EXPECT_GT(during_first, 10);
+        EXPECT_GT(calls - during_first, 10);
+    }
+    EXPECT_EQ(ReadRaw(out), Concat({DecodeSound(three), DecodeSound(ma)}));
+}
+
+// Given up by the caller while the device has not answered yet (a server slow to open), or
+// while the device still holds the sound: the call returns Skipped at once, and the given-up
+// sample is never heard later; once the device answers, the next sample plays as usual.
+TEST_F(Play, ASampleGivenUpIsNeverHeardLater) {
+    const std::string pipe = UsePipeDevice();
+    ASSERT_FALSE(pipe.empty());
+    const std::string one = kVoiceDir + "1.wav", two = kVoiceDir + "2.wav";
+    LateReader reader(pipe, std::chrono::milliseconds(1000));
+    {
+        SamplePlayer player;
+        int calls = 0;
+        EXPECT_EQ(player.Play(one, SamplePlayer::kSlowStart, [&] { return ++calls < 3; }),
+                  Sound::Skipped);
+        EXPECT_EQ(calls, 3);
+        // A patient call waits for the device to answer, and plays.
+        EXPECT_EQ(player.Play(two, SamplePlayer::kSlowStart), Sound::Played);
+    }
+    reader.Join();
+    EXPECT_EQ(reader.Played(), DecodeSound(two));
 }
 
 }  // namespace

@@ -10,12 +10,15 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/ui/event_loop.h"
 #include "tests/ui/modal_answer.h"
 #include "ui/window.h"
 
@@ -267,19 +270,9 @@ class ReadBackWindowTest : public QObject {
             s_->PostKey(Qt::Key_S, "S");
         });
         s_->W->installEventFilter(&spy);
-        bool timed_out = false;
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        connect(&watchdog, &QTimer::timeout, [&] {
-            timed_out = true;
-            QCoreApplication::exit(1);
-        });
-        watchdog.start(10000);
         QTimer::singleShot(0, s_->W.get(), [&] { QTest::keyClick(s_->KeyTarget(), Qt::Key_S); });
         QVERIFY(QApplication::quitOnLastWindowClosed());
-        const int code = QApplication::exec();
-        QVERIFY(!timed_out);
-        QCOMPARE(code, 0);
+        QCOMPARE(tallimo::RunEventLoop(std::chrono::seconds(10)), std::optional<int>(0));
         QCOMPARE(static_cast<int>(s_->Io.Heard.size()), heard_at_close);
         QCOMPARE(answer.Answered, saved ? 0 : 1);
         if (!saved) {
