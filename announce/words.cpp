@@ -134,19 +134,16 @@ std::string StepWords(const Calc& c, const Stepped& step) {
 }
 
 // The cursor's place after Left or Right: "Cursor on character 2, plus", "Cursor at the end".
-std::string CursorWords(const State& st) {
-    std::string words = LineWords(st);
-    // Only the part after the line: the reader has the line from the label.
-    words = words.substr(std::min(words.size(), std::size_t(st.EqaLen) + 2));
+std::string Capitalized(std::string words) {
     if (!words.empty())
         words[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0])));
     return words;
 }
 
-std::string Capitalized(std::string words) {
-    if (!words.empty())
-        words[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0])));
-    return words;
+std::string CursorWords(const State& st) {
+    const std::string words = LineWords(st);
+    // Only the part after the line: the reader has the line from the label.
+    return Capitalized(words.substr(std::min(words.size(), std::size_t(st.EqaLen) + 2)));
 }
 
 }  // namespace

@@ -834,7 +834,11 @@ void TallimoWindow::Handle(const std::function<void()>& input) {
         static_cast<CaptionLabel*>(labels_.EqaWin[static_cast<std::size_t>(slot)])->Flash();
     }
     if (calc_.Did.RateSet) ShowRate();
-    setWindowModified(inputs_.TapeDiffers());
+    // Only what changes the tape, its notes or its rate, or saves it, moves the marker: typing
+    // does not write the tape out again for the comparison.
+    const Outcome& did = calc_.Did;
+    if (did.TapeChanged() || did.Undo || did.RateSet || did.SaveTried)
+        setWindowModified(inputs_.TapeDiffers());
     Announce(Announcement(calc_));
     if (outer) calc_.Did = std::move(*outer);
     // The inputs that came while the read-back's last samples played, after which no pump ran.
@@ -1033,8 +1037,7 @@ void TallimoWindow::changeEvent(QEvent* event) {
 
 void TallimoWindow::Paste() {
     const QString text = QGuiApplication::clipboard()->text();
-    const QString point = QLocale().decimalPoint();
-    const char decimal = point == QLatin1String(",") ? ',' : '.';
+    const char decimal = QLocale().decimalPoint() == QLatin1String(",") ? ',' : '.';
     Handle([&] { inputs_.Paste(text.toStdString(), decimal); });
 }
 
