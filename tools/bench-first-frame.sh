@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Measures the calculator's first painted frame against a bare Qt window's under a private X
-# server, and prints both and their ratio. A benchmark, not a test.
+# Measures the calculator's first painted frame against a bare Qt window's and against plain Qt
+# widgets in the calculator's places and faces, under a private X server, and prints all three
+# and their ratios. A benchmark, not a test.
 # Needs: bash tools/setup.sh --tests (for Xvfb)
 # Usage: [DBUS_SESSION_BUS_ADDRESS=...] tools/bench-first-frame.sh [BUILD_DIR [RUNS [DISPLAY]]]
 set -euo pipefail

@@ -3,6 +3,9 @@
 // each it prints the median time from starting the process to the application object being
 // made, to the window being mapped (its first expose) and to its first complete frame (every
 // widget painted and the frame handed to the window system), and the ratio of the frames.
+// A third window, plain Qt widgets in the calculator's places, faces and first captions with
+// nothing behind them, shows how much of the difference is Qt drawing those widgets and how
+// much is the calculator's own.
 // Prints figures; it is not a test.
 // Usage: bench_first_frame [RUNS]   (under a running X server: tools/bench-first-frame.sh)
 #include <spawn.h>
@@ -11,6 +14,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -18,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -67,10 +73,74 @@ class FirstFrame : public QObject {
     bool painted_ = false;
 };
 
+// A face of the calculator's fixed-pitch family as its window hints and smooths it.
+QFont PlainFace(qreal points, bool bold) {
+    QFont f(tallimo::FixedFamily());
+    f.setStyleHint(QFont::TypeWriter);
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    f.setHintingPreference(QFont::PreferFullHinting);
+    f.setStyleStrategy(QFont::NoSubpixelAntialias);
+    return f;
+}
+
+// The calculator's labels and keys as plain widgets, in its pixels at 96 dpi, with the
+// captions its first frame shows for an empty tape.
+QWidget* PlainWidgets() {
+    auto* window = new QWidget;
+    window->setWindowTitle("Plain");
+    window->setGeometry(71, 93, 329, 273);
+    QPalette pal = window->palette();
+    pal.setColor(QPalette::Window, QColor(192, 255, 255));
+    window->setPalette(pal);
+    window->setAutoFillBackground(true);
+    window->setFont(PlainFace(12, false));
+    const auto label = [window](int x, int y, int w, const QString& text, qreal points,
+                                const QColor& back, Qt::Alignment align) {
+        auto* l = new QLabel(text, window);
+        l->setGeometry(x, y, w, 17);
+        l->setFont(PlainFace(points, true));
+        l->setFrameStyle(QFrame::Box | QFrame::Plain);
+        l->setAlignment(align | Qt::AlignVCenter);
+        QPalette p = l->palette();
+        p.setColor(QPalette::Window, back);
+        l->setPalette(p);
+        l->setAutoFillBackground(true);
+    };
+    for (int s = 0; s < 7; ++s) {
+        const QColor back = s % 2 == 0 ? QColor(255, 255, 224) : pal.color(QPalette::Base);
+        label(8, 8 + 16 * s, 177, s == 0 ? " ==" : "", 9.75, back, Qt::AlignLeft);
+        label(184, 8 + 16 * s, 137, s == 0 ? QString(16, ' ') : "", 9.75, back, Qt::AlignRight);
+    }
+    label(184, 120, 137, "", 9.75, QColor(192, 255, 255), Qt::AlignRight);
+    label(8, 120, 177, "Total         ", 12, QColor(192, 255, 255), Qt::AlignRight);
+    struct Key {
+        const char* Caption;
+        int X, Y, W, H;
+    };
+    const Key keys[] = {
+        {"Clr", 16, 144, 33, 25},  {"7", 64, 144, 33, 25},    {"8", 104, 144, 33, 25},
+        {"9", 144, 144, 33, 25},   {"Ins", 192, 144, 33, 26}, {"Del", 232, 144, 33, 25},
+        {"End", 280, 144, 33, 25}, {"F", 16, 176, 33, 25},    {"4", 64, 176, 33, 26},
+        {"5", 104, 176, 33, 25},   {"6", 144, 176, 33, 25},   {"Lt", 192, 176, 33, 25},
+        {"Rt", 232, 176, 33, 25},  {"Up", 280, 176, 33, 25},  {"Sd", 16, 208, 33, 27},
+        {"1", 64, 208, 33, 25},    {"2", 104, 208, 33, 25},   {"3", 144, 208, 33, 25},
+        {"*", 192, 208, 33, 25},   {"/", 232, 208, 33, 25},   {"Dn", 280, 208, 33, 57},
+        {"Tax", 16, 240, 33, 25},  {"0", 72, 240, 57, 25},    {".", 144, 240, 33, 25},
+        {"+", 192, 240, 33, 25},   {"-", 232, 240, 33, 25},
+    };
+    for (const Key& k : keys) {
+        auto* b = new QPushButton(k.Caption, window);
+        b->setGeometry(k.X, k.Y, k.W, k.H);
+        if (std::strlen(k.Caption) == 3) b->setFont(PlainFace(9, false));
+    }
+    return window;
+}
+
 // One process: the window of the given kind, shown as the program shows it.
 int Child(int argc, char** argv, const std::string& kind) {
     // What the program does before its application object, and a bare window does not.
-    if (kind == "tallimo") tallimo::PrepareFixedFace();
+    if (kind != "bare") tallimo::PrepareFixedFace();
     QApplication app(argc, argv);
     const double app_made = Now();
     QTemporaryDir dir;
@@ -80,6 +150,8 @@ int Child(int argc, char** argv, const std::string& kind) {
         // folder beside this program.
         window = new tallimo::TallimoWindow(
             dir.path(), QCoreApplication::applicationDirPath() + "/tallimowave");
+    } else if (kind == "widgets") {
+        window = PlainWidgets();
     } else {
         window = new QWidget;
         window->setWindowTitle("Bare");
@@ -134,14 +206,14 @@ double Median(std::vector<double> v) {
 int main(int argc, char** argv) {
     if (argc > 2 && std::string(argv[1]) == "--child") return Child(argc, argv, argv[2]);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
-    const char* kinds[] = {"bare", "tallimo"};
-    std::vector<double> app[2], mapped[2], frame[2], own[2];
-    RunOnce(argv[0], "bare");  // warms the disk cache and the X server for both
-    RunOnce(argv[0], "tallimo");
+    constexpr int kKinds = 3;
+    const char* kinds[kKinds] = {"bare", "widgets", "tallimo"};
+    std::vector<double> app[kKinds], mapped[kKinds], frame[kKinds], own[kKinds];
+    for (const char* kind : kinds) RunOnce(argv[0], kind);  // warms the disk cache, the server
     for (int i = 0; i < runs; ++i) {
-        for (int k = 0; k < 2; ++k) {
-            // Alternating which goes first, so that neither always follows the other.
-            const int which = (i % 2 == 0) ? k : 1 - k;
+        for (int k = 0; k < kKinds; ++k) {
+            // Turning the order round each run, so that none always follows another.
+            const int which = (k + i) % kKinds;
             const Times t = RunOnce(argv[0], kinds[which]);
             app[which].push_back(t.App);
             mapped[which].push_back(t.Mapped);
@@ -150,7 +222,7 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("first frame over %d runs each (median ms from process start)\n", runs);
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < kKinds; ++k) {
         std::printf(
             "  %-8s application %6.2f  mapped %6.2f  painted frame %6.2f  (frame after the "
             "application %5.2f, after mapping %5.2f)\n",
@@ -158,6 +230,9 @@ int main(int argc, char** argv) {
             Median(frame[k]) - Median(mapped[k]));
     }
     std::printf("  ratio of painted frames, tallimo / bare: %.3f\n",
-                Median(frame[1]) / Median(frame[0]));
+                Median(frame[2]) / Median(frame[0]));
+    std::printf(
+        "  ratio of painted frames, plain widgets / bare: %.3f, tallimo / plain widgets: %.3f\n",
+        Median(frame[1]) / Median(frame[0]), Median(frame[2]) / Median(frame[1]));
     return 0;
 }
