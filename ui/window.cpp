@@ -3,7 +3,6 @@
 // names a screen reader says for them, after each.
 #include "ui/window.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -69,6 +68,12 @@ constexpr int kOnePixel = 15;
 // How long the edited line flashes after a refused input: seen, but too short to read as a
 // change of state.
 constexpr std::chrono::milliseconds kRefusalFlash{150};
+// What a row's equation label tells a screen reader it does, after the row's note if it has one.
+const char* const kEqaWinDescription =
+    "Releasing the mouse here appends this equation to the edited line.";
+
+// What a screen reader hears of a zoom.
+std::string ZoomWords(int zoom) { return "Zoom " + std::to_string(zoom) + " %"; }
 
 // The window's fixed-pitch face at points, bold or not, hinted fully: full hinting rounds the
 // glyph advances to whole pixels, so that at 96 dpi a 9.75-point cell is 8 pixels wide and the
@@ -357,7 +362,7 @@ Spoken ButtonWords(Button b, int index) {
 // and gives the sample up; every input among them waits for the next pump of events, as it
 // would in the queue. Any other sample (the error sound) runs no events.
 Sound TallimoWindow::WindowPorts::Play(const std::string& path, bool first_of_run) {
-    if (w_.Closing() || w_.close_asked_) return Sound::Skipped;
+    if (w_.Closing() || w_.close_state_ == CloseState::Held) return Sound::Skipped;
     if (w_.calc_.Reading == kOff || w_.attending_)
         return first_of_run ? devices_.PlayFirstOfRun(path) : devices_.PlaySample(path);
     const QScopedValueRollback<bool> attending(w_.attending_, true);
@@ -402,9 +407,6 @@ TallimoWindow::TallimoWindow(std::unique_ptr<Ports> owned, Ports* given, const Q
       settings_(settings_dir.isEmpty()
                     ? std::string()
                     : QString(settings_dir + "/" + kSettingsFileName).toStdString()) {
-    // The desktop's accessibility bridge starts up here: Qt connects it to the session bus to
-    // ask whether a screen reader listens, and the window waits for that.
-    (void)QAccessible::isActive();
     AnnounceDesktopEntry();
     if (const QScreen* s = screen()) dpi_ = s->logicalDotsPerInch();
     wanted_zoom_ = settings_.Settings().Zoom.value_or(ZoomForFont(DesktopPoints(dpi_)));
@@ -417,7 +419,8 @@ TallimoWindow::TallimoWindow(std::unique_ptr<Ports> owned, Ports* given, const Q
 #if QT_CONFIG(sessionmanager)
     // The session ending closes the window as it always did, without a question.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] {
-        if (close_state_ == CloseState::Open) close_state_ = CloseState::SessionEnding;
+        if (close_state_ == CloseState::Open || close_state_ == CloseState::Held)
+            close_state_ = CloseState::SessionEnding;
     });
 #endif
     inputs_.StartUp(data_dir.toStdString(), wav_dir.toStdString());
@@ -499,8 +502,7 @@ void TallimoWindow::BuildLabels() {
                                      kLabelPoints, true, back, text, Qt::AlignLeft);
         labels_.AnsWin[s] = AddLabel(qPrintable(QString("AnsWin%1").arg(s)), 2760, top, 2055, 255,
                                      kLabelPoints, true, back, text, Qt::AlignRight);
-        labels_.EqaWin[s]->setAccessibleDescription(
-            "Releasing the mouse here appends this equation to the edited line.");
+        labels_.EqaWin[s]->setAccessibleDescription(kEqaWinDescription);
         labels_.AnsWin[s]->setAccessibleDescription(
             "Releasing the mouse here appends this answer to the edited line.");
     }
@@ -689,7 +691,7 @@ void TallimoWindow::RememberZoom(std::optional<int> chosen) {
 void TallimoWindow::ZoomBy(int steps) {
     const int zoom = StepZoom(zoom_, steps);
     if (zoom > zoom_ && !Fits(zoom)) {
-        Announce("Zoom " + std::to_string(zoom_) + " %: the screen holds the window no larger");
+        Announce(ZoomWords(zoom_) + ": the screen holds the window no larger");
         return;
     }
     ZoomTo(zoom);
@@ -698,7 +700,7 @@ void TallimoWindow::ZoomBy(int steps) {
 void TallimoWindow::ZoomTo(int zoom) {
     // Below 100 % only where the screen holds no more; nobody asks for that.
     const int wanted = std::max(zoom, kSmallestZoom);
-    const std::string words = "Zoom " + std::to_string(zoom_) + " %";
+    const std::string words = ZoomWords(zoom_);
     if (wanted == wanted_zoom_ && zoom_ == FittingZoom()) {
         if (zoom_ == kLargestZoom) return Announce(words + ", the largest");
         if (zoom_ <= kSmallestZoom) return Announce(words + ", the smallest");
@@ -707,7 +709,7 @@ void TallimoWindow::ZoomTo(int zoom) {
     wanted_zoom_ = wanted;
     FitOnScreen();
     RememberZoom(wanted);
-    Announce("Zoom " + std::to_string(zoom_) + " %");
+    Announce(ZoomWords(zoom_));
 }
 
 void TallimoWindow::showEvent(QShowEvent* event) {
@@ -930,17 +932,23 @@ void TallimoWindow::closeEvent(QCloseEvent* event) {
 
 bool TallimoWindow::WhilePlaying() {
     QCoreApplication::processEvents();
-    return !Closing() && !close_asked_;
+    return !Closing() && close_state_ != CloseState::Held;
 }
 
 void TallimoWindow::Hold(std::function<void()> input) { held_.push_back(std::move(input)); }
 
 void TallimoWindow::HoldClose() {
-    close_asked_ = true;
+    // When the session ends nothing waits: the window closes at once, as it does when the
+    // desktop closes it.
+    if (close_state_ == CloseState::SessionEnding) {
+        close();
+        return;
+    }
+    close_state_ = CloseState::Held;
     // What comes after the close is dropped, as a window closing or asking drops its inputs.
     Hold([this] {
         held_.clear();
-        close_asked_ = false;
+        if (close_state_ == CloseState::Held) close_state_ = CloseState::Open;
         close();
     });
 }
@@ -952,7 +960,6 @@ void TallimoWindow::RunHeld() {
         input();
     }
     held_.clear();
-    close_asked_ = false;
 }
 
 bool TallimoWindow::MayClose() {
@@ -1012,9 +1019,8 @@ void TallimoWindow::PushNames() {
         label->SetNoted(!note.isEmpty());
         if (label->toolTip() == note) continue;
         label->setToolTip(note);
-        label->setAccessibleDescription(
-            (note.isEmpty() ? QString() : "Note: " + note + ". ") +
-            "Releasing the mouse here appends this equation to the edited line.");
+        label->setAccessibleDescription((note.isEmpty() ? QString() : "Note: " + note + ". ") +
+                                        kEqaWinDescription);
     }
 }
 

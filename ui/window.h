@@ -104,6 +104,8 @@ class TallimoWindow : public QWidget {
         Open,           // no close asked for, or the question on closing was cancelled
         SessionEnding,  // the desktop session ends: the window closes without asking
         Asking,         // the question on closing is open: inputs to the window wait for it
+        Held,           // asked for while a read-back's sample played: the sample is given up,
+                        // nothing more plays, and the close comes at the next pump
         AfterReading,   // closed during a read-back: the close comes again once it has ended
         Closing,        // the close was accepted
     };
@@ -218,8 +220,6 @@ class TallimoWindow : public QWidget {
     CloseState close_state_ = CloseState::Open;
     // A read-back's sample plays and the window's events run meanwhile: inputs are held.
     bool attending_ = false;
-    // A close came while a sample played; it is held, and no sample plays until it has run.
-    bool close_asked_ = false;
     std::deque<std::function<void()>> held_;
     PrintQuestion print_question_ = DesktopPrintDialog;
     Paper paper_ = LocalePaper();
