@@ -75,10 +75,7 @@ class FirstFrame : public QObject {
 
 // A face of the calculator's fixed-pitch family as its window hints and smooths it.
 QFont PlainFace(qreal points, bool bold) {
-    QFont f(tallimo::FixedFamily());
-    f.setStyleHint(QFont::TypeWriter);
-    f.setPointSizeF(points);
-    f.setBold(bold);
+    QFont f = tallimo::FixedFont(points, bold);
     f.setHintingPreference(QFont::PreferFullHinting);
     f.setStyleStrategy(QFont::NoSubpixelAntialias);
     return f;
