@@ -174,25 +174,24 @@ class NotesSave {
                     MoveToNewName(moved_to_, path_, sys_);
                 } else if (over && sys_.Lstat(path_.c_str(), &st) != 0 && errno == ENOENT) {
                     // Put, but not made durable, and taken away again.
-                    WriteWhole(path_, old_.Bytes, old_.Mode & 07777, Put::New, path_, sys_);
+                    PutCopy(path_, old_, Put::New, path_, sys_);
                 }
                 return Notes(*failed);
             }
         } else if (over && sys_.Unlink(path_.c_str()) != 0) {
             return Notes({SaveStep::Replace, errno});
         }
-        put_ = true;
         return std::nullopt;
     }
 
     // The data file could not take the new tape after the notes were put: the old notes go
     // back, so that both files hold what they held.
     void Undo() {
-        if (!put_) return;
+        if (leave_) return;
         if (!moved_to_.empty()) {
             sys_.Rename(moved_to_.c_str(), path_.c_str(), 0);
         } else if (old_.Status == FileStatus::Read) {
-            WriteWhole(path_, old_.Bytes, old_.Mode & 07777, Put::Over, path_, sys_);
+            PutCopy(path_, old_, Put::Over, path_, sys_);
         } else {
             sys_.Unlink(path_.c_str());
         }
@@ -216,7 +215,6 @@ class NotesSave {
     bool move_old_ = false;
     std::string moved_to_;  // where the old file went when it was moved to its kept name
     std::string temp_;      // the new notes, written and not yet put
-    bool put_ = false;
 };
 
 }  // namespace
@@ -322,7 +320,7 @@ std::optional<SaveFailure> SaveTapeFile(const std::string& path, std::string_vie
     std::string old_at;
     if (old.Status == FileStatus::Read) {
         int error = 0;
-        if (ParseTape(old.Bytes).Whole) {
+        if (old_tape.Whole) {
             const auto previous = [&](const std::string& name) {
                 return sys.Lstat(name.c_str(), &st) == 0 && !MayUse(st, true, Whose::Mine, sys)
                            ? EEXIST
