@@ -59,7 +59,7 @@ std::vector<std::string> Heading(const TapeView& tape) {
 
 // A note stands on a line of its own under its row, two further in than the equation, so
 // that no column of the table changes.
-constexpr std::size_t kNoteIndent = kNumberColumns + 2 * std::char_traits<char>::length(kGap);
+constexpr std::size_t kNoteIndent = kNumberColumns + 2 * kGapColumns;
 
 // The lines of each row: the row itself, and its note under it when it has one.
 std::vector<std::vector<std::string>> Rows(const TapeView& tape) {

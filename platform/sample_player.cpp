@@ -303,9 +303,7 @@ class Device {
     // sample must arrive.
     snd_pcm_sframes_t Unsent() {
         if (snd_pcm_state(pcm_) != SND_PCM_STATE_RUNNING) return 0;
-        const snd_pcm_sframes_t avail = snd_pcm_avail(pcm_);
-        if (avail < 0) return 0;
-        return std::max<snd_pcm_sframes_t>(static_cast<snd_pcm_sframes_t>(buffer_) - avail, 0);
+        return static_cast<snd_pcm_sframes_t>(Queued());
     }
 
     // Frames written and not yet heard, including what a sound server still holds.

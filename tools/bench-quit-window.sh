@@ -29,8 +29,8 @@ done
 . tools/private_desktop.sh
 private_desktop 800x600
 . tools/private_sound_server.sh
+on_exit=(private_sound_server_end "${on_exit[@]}")
 private_sound_server "$work/sound" || fail "the sound server does not answer"
-on_exit=("kill -CONT $server_pid 2>/dev/null; kill $server_pid 2>/dev/null" "${on_exit[@]}")
 
 now() { date +%s.%N; }
 # A saved tape of three rows, so that only an unsaved change asks the question.
@@ -43,14 +43,7 @@ tape() {
 open_window() {
     "$program" --data-dir "$work/tape" >"$work/program.out" 2>&1 &
     app=$!
-    win=""
-    for _ in $(seq 200); do
-        win=$(xdotool search --onlyvisible --pid "$app" --name '^Tallimo$' 2>/dev/null |
-            head -n1) || true
-        [ -n "$win" ] && break
-        sleep 0.05
-    done
-    [ -n "$win" ] || fail "the window did not appear"
+    win=$(desktop_window "$app" '^Tallimo$') || fail "the window did not appear"
     xdotool windowfocus --sync "$win"
 }
 # Waits for the program's end; prints the seconds since $1.
@@ -140,14 +133,8 @@ for state in "${states[@]}"; do
             question)
                 xdotool type --delay 10 "5+5"
                 xdotool key ctrl+q
-                q=""
-                for _ in $(seq 100); do
-                    q=$(xdotool search --onlyvisible --pid "$app" --name '^Tallimo$' 2>/dev/null |
-                        grep -vx "$win" | head -n1) || true
-                    [ -n "$q" ] && break
-                    sleep 0.02
-                done
-                [ -n "$q" ] || fail "the close question did not come"
+                q=$(desktop_window "$app" '^Tallimo$' "$win") ||
+                    fail "the close question did not come"
                 xdotool windowfocus "$q"
                 random_wait 1
                 if (( i % 2 )); then

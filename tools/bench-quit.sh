@@ -25,17 +25,13 @@ for tool in pulseaudio pactl; do
     command -v "$tool" >/dev/null || fail "$tool is missing: bash tools/setup.sh --bench"
 done
 
+. tools/private_sound_server.sh
 work="$(mktemp -d /tmp/tallimo-quit-XXXXXX)"
-server_pid=""
 cleanup() {
-    if [ -n "$server_pid" ]; then
-        kill -CONT "$server_pid" 2>/dev/null || true
-        kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
-    fi
+    private_sound_server_end
     rm -rf "$work"
 }
 trap cleanup EXIT
-. tools/private_sound_server.sh
 private_sound_server "$work" || fail "the sound server does not answer"
 
 for state in "${states[@]}"; do

@@ -22,18 +22,17 @@ for tool in pulseaudio parec pactl; do
     command -v "$tool" >/dev/null || fail "$tool is missing: bash tools/setup.sh --bench"
 done
 
+. tools/private_sound_server.sh
 work="$(mktemp -d /tmp/tallimo-bench-XXXXXX)"
-server_pid=""
 recorder_pid=""
 cleanup() {
     [ -n "$recorder_pid" ] && kill "$recorder_pid" 2>/dev/null && wait "$recorder_pid" 2>/dev/null
-    [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+    private_sound_server_end
     rm -rf "$work"
 }
 trap cleanup EXIT
 # The null sink takes the samples' own format, so nothing is resampled on the way; without
 # rewinds what the monitor records is what was played.
-. tools/private_sound_server.sh
 private_sound_server "$work" rate=$rate channels=1 format=s16le norewinds=1 ||
     fail "the sound server does not answer"
 

@@ -144,14 +144,8 @@ session() {
     "$PROGRAM" --data-dir "$WORK/tape" >"$WORK/tallimo.out" 2>&1 &
     local app_pid=$!
     pids+=("$app_pid")
-    local win=""
-    for _ in $(seq 100); do
-        win=$(xdotool search --onlyvisible --pid "$app_pid" --name '^Tallimo' 2>/dev/null |
-            head -n1) || true
-        [ -n "$win" ] && break
-        sleep 0.1
-    done
-    [ -n "$win" ] || fail "the window did not appear"
+    local win
+    win=$(desktop_window "$app_pid" '^Tallimo') || fail "the window did not appear"
     xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
     sleep 2
     # Buttons by the middle of their place in the window (pixels at 96 dots per inch).
@@ -251,6 +245,9 @@ EOF
 }
 
 if [ "${1:-}" = "--session" ]; then
+    # For desktop_window; the X server is the outer script's, and the session's exit trap
+    # takes the place of the one this sets.
+    source "$(dirname "$0")/private_desktop.sh"
     session
     [ -n "${KEEP_WORK:-}" ] && cp -r "$WORK" "$KEEP_WORK"
     exit 0

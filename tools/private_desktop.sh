@@ -28,3 +28,17 @@ private_desktop() {
     chmod 0700 "$XDG_RUNTIME_DIR"
     unset WAYLAND_DISPLAY
 }
+
+# desktop_window PID TITLE [OTHER_THAN]: waits up to ten seconds for a shown window of process
+# PID whose title matches TITLE (a regular expression), other than window OTHER_THAN when one
+# is given, and prints its id; fails when none came.
+desktop_window() {
+    local win="" give_up=$((SECONDS + 10))
+    while [ "$SECONDS" -lt "$give_up" ]; do
+        win=$(xdotool search --onlyvisible --pid "$1" --name "$2" 2>/dev/null |
+            grep -vxF -e "${3:-}" | head -n1) || true
+        [ -n "$win" ] && break
+        sleep 0.02
+    done
+    [ -n "$win" ] && echo "$win"
+}

@@ -3,7 +3,7 @@
 # other sound server of this machine, and ALSA's default device is routed to it alone.
 # private_sound_server WORK SINK_OPTIONS...: starts it with one null sink named "null" (given
 # the options of module-null-sink), exports what clients need to find it and sets server_pid.
-# The caller ends it (kill "$server_pid") and removes WORK.
+# The caller ends it (private_sound_server_end) and removes WORK.
 private_sound_server() {
     local work=$1
     shift
@@ -31,4 +31,13 @@ EOP
     done
     echo "the sound server did not start ($work/server.log)" >&2
     return 1
+}
+
+# Ends the server, also one that a benchmark stopped (SIGSTOP) and left so, and waits for it;
+# nothing when none was started.
+private_sound_server_end() {
+    [ -n "${server_pid:-}" ] || return 0
+    kill -CONT "$server_pid" 2>/dev/null || true
+    if kill "$server_pid" 2>/dev/null; then wait "$server_pid" 2>/dev/null || true; fi
+    server_pid=""
 }
