@@ -17,10 +17,9 @@ QString KeyTable();
 // keys a screen reader takes for itself through to the calculator, and the tax rate in use.
 QString KeyLines(const QString& rate_percent);
 
-// What the calculator is and where it keeps its tape: version, licence, the data file in use
-// and the voice folder.
-QString AboutText(const QString& data_path, const QString& wav_dir,
-                  const QString& rate_percent = "5");
+// What the calculator is and where it keeps its tape: version, licence, the data file in use,
+// the voice folder and the tax rate in use, in percent.
+QString AboutText(const QString& data_path, const QString& wav_dir, const QString& rate_percent);
 
 // The table of keys in a window of its own beside the calculator, with a button to About.
 class KeyReference : public QDialog {

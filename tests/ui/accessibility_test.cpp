@@ -278,7 +278,6 @@ class AccessibilityTest : public QObject {
         QCOMPARE(text->text(), QString("7.00, total 8.00"));
     }
 
-    // A screen reader is told when a label's name changes, and only then.
     // The focus holder presents itself as the line editor: editable text whose text is the
     // edited line and whose caret is its cursor, named with its row, so that "where am I" and
     // a reader's review of the text read the line.
@@ -317,6 +316,7 @@ class AccessibilityTest : public QObject {
         QCOMPARE(text->characterCount(), 0);
     }
 
+    // A screen reader is told when a label's name changes, and only then.
     void aChangedCaptionTellsTheScreenReader() {
         s_->Type("1");
         g_renamed.clear();

@@ -6,31 +6,17 @@
 #include <QClipboard>
 #include <QFile>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QtTest>
 #include <functional>
 #include <memory>
 
+#include "tests/ui/modal_answer.h"
 #include "tests/ui/shown_window.h"
 
 using tallimo::ShownWindow;
 
 namespace {
-
-// Answers the next dialog, once it is open, by typing into it and pressing a key.
-void AnswerNextDialog(const QString& typed, Qt::Key key = Qt::Key_Return) {
-    QTimer::singleShot(0, [typed, key] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        QVERIFY(dialog);
-        auto* line = dialog->findChild<QLineEdit*>("Line");
-        QVERIFY(line);
-        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(line, Qt::Key_Backspace);
-        QTest::keyClicks(line, typed);
-        QTest::keyClick(line, key);
-    });
-}
 
 // The centre pixel of a label as drawn now.
 QRgb Middle(QWidget* w) {
@@ -57,6 +43,14 @@ class KeepTest : public QObject {
     QString Line() const {
         const tallimo::Calc& c = s_->W->Calculator();
         return QString::fromLatin1(c.EqaChr.data(), c.EqaLen);
+    }
+
+    // Opens a one-line question with Ctrl+opens and answers it as a person would: text typed
+    // over what its line holds, then key pressed on it.
+    void Ask(Qt::Key opens, const QString& text, Qt::Key key = Qt::Key_Return) {
+        tallimo::ModalAnswer answer(tallimo::TypeIntoLine(text, key));
+        s_->Press(opens, Qt::ControlModifier);
+        QCOMPARE(answer.Answered, 1);
     }
 
   private slots:
@@ -88,15 +82,12 @@ class KeepTest : public QObject {
 
     void ctrlTSetsTheRateForTheNextTaxRowAndTheFile() {
         s_->Type("100\r");
-        AnswerNextDialog("7.5");
-        s_->Press(Qt::Key_T, Qt::ControlModifier);
+        Ask(Qt::Key_T, "7.5");
         QCOMPARE(s_->W->Calculator().TaxRate, std::string(".075"));
         QVERIFY(s_->Child<QPushButton>("BtnTax")->accessibleDescription().contains("7.5 %"));
         // Escape leaves the rate as it is; a rate the file cannot hold is refused.
-        AnswerNextDialog("9", Qt::Key_Escape);
-        s_->Press(Qt::Key_T, Qt::ControlModifier);
-        AnswerNextDialog("lots");
-        s_->Press(Qt::Key_T, Qt::ControlModifier);
+        Ask(Qt::Key_T, "9", Qt::Key_Escape);
+        Ask(Qt::Key_T, "lots");
         QCOMPARE(s_->W->Calculator().TaxRate, std::string(".075"));
         s_->Type("xf");
         QCOMPARE(DataFile(), QByteArray("7.5\r\n 1 \r\n100\r\n 100 \r\n100*.075\r\n 7.5 \r\n"
@@ -106,8 +97,7 @@ class KeepTest : public QObject {
     void ctrlNNotesTheRowAndItsLabelShowsIt() {
         s_->Type("12.99\r");
         s_->Press(Qt::Key_Up);
-        AnswerNextDialog("milk");
-        s_->Press(Qt::Key_N, Qt::ControlModifier);
+        Ask(Qt::Key_N, "milk");
         QCOMPARE(s_->W->Calculator().RowNote[0], std::string("milk"));
         QLabel* row = s_->Child<QLabel>("EqaWin0");
         QCOMPARE(row->toolTip(), QString("milk"));
@@ -122,11 +112,9 @@ class KeepTest : public QObject {
         QCOMPARE(NotesFile(), QByteArray("tallimo notes 1\r\n1\t12.99\tmilk\r\n"));
         s_->Press(Qt::Key_Up);
         // Escape keeps the note; an empty line removes it.
-        AnswerNextDialog("bread", Qt::Key_Escape);
-        s_->Press(Qt::Key_N, Qt::ControlModifier);
+        Ask(Qt::Key_N, "bread", Qt::Key_Escape);
         QCOMPARE(s_->W->Calculator().RowNote[0], std::string("milk"));
-        AnswerNextDialog("");
-        s_->Press(Qt::Key_N, Qt::ControlModifier);
+        Ask(Qt::Key_N, "");
         QCOMPARE(s_->W->Calculator().RowNote[0], std::string());
         QCOMPARE(row->toolTip(), QString());
     }

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
@@ -16,6 +17,18 @@ using DialogAction = std::function<void(QWidget* dialog)>;
 
 inline DialogAction PressKey(Qt::Key key) {
     return [key](QWidget* dialog) { QTest::keyClick(dialog, key); };
+}
+
+// Types text over what the dialog's line (object name "Line") holds, then presses key on it.
+inline DialogAction TypeIntoLine(const QString& text, Qt::Key key = Qt::Key_Return) {
+    return [text, key](QWidget* dialog) {
+        auto* line = dialog->findChild<QLineEdit*>("Line");
+        QVERIFY(line);
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(line, Qt::Key_Backspace);
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, key);
+    };
 }
 
 // Clicks the dialog's button of that object name.
