@@ -46,8 +46,9 @@ QString AboutText(const QString& data_path, const QString& wav_dir, const QStrin
         .arg(TALLIMO_VERSION, data_path, wav_dir, rate_percent);
 }
 
-KeyReference::KeyReference(const QString& data_path, const QString& wav_dir, QWidget* parent)
-    : QDialog(parent), data_path_(data_path), wav_dir_(wav_dir) {
+KeyReference::KeyReference(const QString& data_path, const QString& wav_dir,
+                           const QString& rate_percent, QWidget* parent)
+    : QDialog(parent), data_path_(data_path), wav_dir_(wav_dir), rate_(rate_percent) {
     setObjectName("KeyReference");
     setWindowTitle("Tallimo keys");
     auto* layout = new QVBoxLayout(this);

@@ -25,7 +25,9 @@ QString AboutText(const QString& data_path, const QString& wav_dir, const QStrin
 class KeyReference : public QDialog {
     Q_OBJECT
   public:
-    KeyReference(const QString& data_path, const QString& wav_dir, QWidget* parent);
+    // rate_percent: the tax rate in use, in percent, as SetRate takes it.
+    KeyReference(const QString& data_path, const QString& wav_dir, const QString& rate_percent,
+                 QWidget* parent);
     // Opens the About box (also the button's click).
     void ShowAbout();
     // The tax rate in use, in percent, as the reference and About show it.
@@ -37,7 +39,7 @@ class KeyReference : public QDialog {
   private:
     QString data_path_;
     QString wav_dir_;
-    QString rate_ = "5";
+    QString rate_;
     QPlainTextEdit* lines_ = nullptr;
     QLabel* about_text_ = nullptr;
     QDialog* about_ = nullptr;

@@ -404,9 +404,8 @@ TallimoWindow::TallimoWindow(std::unique_ptr<Ports> owned, Ports* given, const Q
       owned_ports_(std::move(owned)),
       ports_(*this, given ? *given : *owned_ports_),
       calc_(ports_),
-      settings_(settings_dir.isEmpty()
-                    ? std::string()
-                    : QString(settings_dir + "/" + kSettingsFileName).toStdString()) {
+      settings_(settings_dir.isEmpty() ? std::string()
+                                       : PathIn(settings_dir.toStdString(), kSettingsFileName)) {
     AnnounceDesktopEntry();
     if (const QScreen* s = screen()) dpi_ = s->logicalDotsPerInch();
     wanted_zoom_ = settings_.Settings().Zoom.value_or(ZoomForFont(DesktopPoints(dpi_)));
@@ -757,10 +756,10 @@ bool TallimoWindow::OnDesktopKey(const QKeyEvent* e) {
         if (calc_.Reading != kOff) return true;
         if (!keys_) {
             keys_ = new KeyReference(QString::fromStdString(calc_.DataPath),
-                                     QString::fromStdString(calc_.WavDir), this);
+                                     QString::fromStdString(calc_.WavDir),
+                                     QString::fromStdString(inputs_.RatePercent()), this);
             // A window of its own beside the calculator, not a dialog held over it.
             keys_->setWindowFlag(Qt::Window);
-            keys_->SetRate(QString::fromStdString(inputs_.RatePercent()));
         }
         keys_->show();
         keys_->raise();
