@@ -82,7 +82,6 @@ void SubtotalWords(const Calc& c, std::vector<std::string>& parts) {
     }
 }
 
-// The row an entry went into: "12+3 equals 15.00".
 // Rows entered, the tax row, a removed row, and the row arrived at. The result comes first
 // and alone: the reader has just typed the equation. A row arrived at after an entry is named
 // only when it holds something; the new row after an entry is where the user expects to be.
@@ -133,13 +132,14 @@ std::string StepWords(const Calc& c, const Stepped& step) {
            ". " + ArrivalWords(c);
 }
 
-// The cursor's place after Left or Right: "Cursor on character 2, plus", "Cursor at the end".
+// The words with their first letter a capital, as they begin an announcement.
 std::string Capitalized(std::string words) {
     if (!words.empty())
         words[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0])));
     return words;
 }
 
+// The cursor's place after Left or Right: "Cursor on character 2, plus", "Cursor at the end".
 std::string CursorWords(const State& st) {
     const std::string words = LineWords(st);
     // Only the part after the line: the reader has the line from the label.

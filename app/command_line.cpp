@@ -111,6 +111,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
             }
             if (w->TakesValue) ++i;
             window_option = true;
+            if (a == "-platform" || a == "-display") o.DisplayOption = true;
             continue;
         }
         const ModeName* mode = nullptr;

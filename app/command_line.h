@@ -21,6 +21,7 @@ struct Options {
     std::string PdfPath;                 // --pdf FILE
     std::optional<std::string> DataDir;  // --data-dir DIR
     std::optional<Paper> Sheet;          // --paper a4|letter; else the locale's
+    bool DisplayOption = false;          // -platform NAME or -display NAME, for the window
     std::string Error;                   // what is wrong with the command line, if anything
 };
 

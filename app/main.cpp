@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "app/command_line.h"
@@ -29,18 +28,13 @@ std::string ProgramFolder() {
 
 // Whether the window has somewhere to appear: a display the environment names (X's or
 // Wayland's), or a platform chosen for Qt (QT_QPA_PLATFORM, such as offscreen, or -platform
-// NAME), or an X display named on the command line (-display NAME). The command line has been
-// read already, so each of those options has its value after it.
-bool DisplayNamed(int argc, char** argv) {
+// NAME), or an X display named on the command line (-display NAME).
+bool DisplayNamed(const tallimo::Options& options) {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         const char* value = std::getenv(name);
         if (value != nullptr && *value != '\0') return true;
     }
-    for (int i = 1; i + 1 < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "-platform" || arg == "-display") return true;
-    }
-    return false;
+    return options.DisplayOption;
 }
 
 // The window and --pdf: the module beside the program (a build folder, a portable copy),
@@ -48,7 +42,7 @@ bool DisplayNamed(int argc, char** argv) {
 // or comes from another build is refused before it is mapped.
 int RunWindowModule(int argc, char** argv, const tallimo::Options& options,
                     const tallimo::Placement& placement) {
-    if (options.Run == tallimo::Mode::Window && !DisplayNamed(argc, argv)) {
+    if (options.Run == tallimo::Mode::Window && !DisplayNamed(options)) {
         std::cerr << "tallimo: cannot open the window: no display (DISPLAY is not set); the "
                      "command-line modes work without one, see tallimo --help\n";
         return tallimo::kFailed;

@@ -29,9 +29,9 @@ void Inputs::Paste(std::string_view text, char decimal) {
         const PastedLine line = ReadPastedLine(lines[i], decimal);
         // A line too long for the editor would be cut at its last cell.
         const std::size_t room = lines.size() == 1 ? kLineCells - c_.EqaLen : kLineCells;
-        if (line.Problem || line.Line.size() > room) {
+        if (line.Problem != Refusal::None || line.Line.size() > room) {
             c_.Did.PasteRefused = static_cast<int>(i);
-            Refuse(c_, line.Problem ? Refusal::NotAnAmount : Refusal::LineFull);
+            Refuse(c_, line.Problem != Refusal::None ? line.Problem : Refusal::LineFull);
             return;
         }
         typed.push_back(line.Line);

@@ -10,8 +10,6 @@ namespace tallimo {
 
 namespace {
 
-constexpr const char* kNotAnAmount = "not an amount or an equation";
-
 // Blanks as text uses them inside and around numbers: space, tab, no-break space (U+00A0),
 // narrow no-break space (U+202F) and thin space (U+2009). The length of the one at text's
 // start, or 0.
@@ -191,7 +189,7 @@ PastedLine ReadPastedLine(std::string_view text, char decimal) {
             return {(*minus ? "-" : "") + *plain};
     }
     if (IsEquation(field)) return {std::string(field)};
-    return {"", kNotAnAmount};
+    return {"", Refusal::NotAnAmount};
 }
 
 std::vector<std::string_view> PastedLines(std::string_view text) {

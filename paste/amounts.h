@@ -7,12 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "core/outcome.h"
+
 namespace tallimo {
 
 // A line of pasted text as the line to type, or why it is none.
 struct PastedLine {
-    std::string Line;               // what is typed; empty when Problem is set
-    const char* Problem = nullptr;  // "not an amount or an equation"
+    std::string Line;                 // what is typed; empty when the line is refused
+    Refusal Problem = Refusal::None;  // NotAnAmount: neither an amount nor an equation
 };
 
 // Reads one pasted line. Blanks and tabs around it go; of a spreadsheet row (fields apart by

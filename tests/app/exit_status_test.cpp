@@ -349,6 +349,7 @@ TEST_F(CommandLine, TheWindowWithoutADisplayEndsWithAMessage) {
         {"a data folder", {"--data-dir", "<dir>/good"}, {}},
         {"a paper size", {"--paper", "a4"}, {}},
         {"a window option that names no display", {"-style", "fusion"}, {}},
+        {"a window option's value that reads as -display", {"-style", "-display", "-reverse"}, {}},
         {"DISPLAY empty", {}, {"DISPLAY="}},
         {"WAYLAND_DISPLAY empty", {}, {"WAYLAND_DISPLAY="}},
         {"QT_QPA_PLATFORM empty", {}, {"QT_QPA_PLATFORM="}},

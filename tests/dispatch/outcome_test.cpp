@@ -44,7 +44,8 @@ std::string Told(const Outcome& d) {
     if (d.Copied) out << "copied " << *d.Copied << "; ";
     if (d.SaveTried) out << (d.SaveFailed ? "not saved; " : "saved; ");
     if (d.Undo) {
-        const char* what[] = {"none", "replaced", "removed", "inserted", "tax", "emptied", "paste"};
+        const char* what[] = {"none", "replaced", "removed", "inserted",
+                              "tax",  "emptied",  "paste",   "note"};
         out << (d.Undo->Redo ? "redone " : "undone ") << what[static_cast<int>(d.Undo->What)] << ' '
             << d.Undo->Row + 1 << "; ";
     }

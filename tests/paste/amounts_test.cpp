@@ -73,10 +73,10 @@ TEST(ReadPastedLine, AmountsInBothLocales) {
             const PastedLine got = ReadPastedLine(k.Pasted, decimal);
             if (want) {
                 EXPECT_EQ(got.Line, want) << "decimal " << decimal;
-                EXPECT_EQ(got.Problem, nullptr);
+                EXPECT_EQ(got.Problem, Refusal::None);
             } else {
                 EXPECT_EQ(got.Line, "") << "decimal " << decimal;
-                EXPECT_NE(got.Problem, nullptr);
+                EXPECT_EQ(got.Problem, Refusal::NotAnAmount);
             }
         }
     }
