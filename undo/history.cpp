@@ -73,7 +73,10 @@ bool History::Apply(std::deque<Step>& from, std::deque<Step>& to, bool redo, Cal
 }
 
 void History::Arrive(Calc& c, const State& s) {
+    // The tax rate is not a change of the tape: the one set last stays in use.
+    std::string rate = std::move(c.TaxRate);
     static_cast<State&>(c) = s;
+    c.TaxRate = std::move(rate);
     ShowAll(c);
     // An empty tape shows a blank total, as after emptying it.
     c.TotalWin = c.LastRow < 0 ? BlankAns() : FormatAmount(c.TotalAmt);

@@ -18,7 +18,7 @@ inline constexpr std::size_t kUndoSteps = 100;
 // it ends what could be redone. Undo brings back the whole record as it stood at the last
 // moment before the change when the editor showed the tape as loaded (a line being typed there
 // is not kept), and draws the window, the total and the editor as loading that tape at that
-// row does.
+// row does. The tax rate is not taken back: the one set last stays in use.
 class History {
   public:
     // The record the calculator starts from, after loading the tape.

@@ -232,6 +232,23 @@ TEST_F(Desk, ANewChangeEndsRedo) {
     EXPECT_EQ(C().LastRow, 9);
 }
 
+// A rate set with Ctrl+T stays in use through undo and redo of the changes around it, those
+// made before it as well as after.
+TEST_F(Desk, UndoAndRedoKeepTheRateSetLast) {
+    Load(TapeFile(kNine, "141.25"));
+    Do({"Down"});
+    In().SetRate("10");
+    Do({"Del", "Del", "Clr"});
+    for (const char* step : {"Undo", "Undo", "Redo", "Undo", "Undo"}) {
+        Do({step});
+        EXPECT_EQ(C().TaxRate, ".1") << step;
+    }
+    EXPECT_EQ(In().Steps().UndoSteps(), 0u);
+    EXPECT_EQ(C().LastRow, 8);
+    Do({"End", "Tax"});
+    EXPECT_EQ(C().RowEqa[9], "141.25*.1");
+}
+
 // Nothing is written by undo or redo: the data file keeps what F last saved.
 TEST_F(Desk, UndoSavesNothing) {
     const std::string file = TapeFile(kNine, "141.25");
