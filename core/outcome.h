@@ -30,7 +30,7 @@ enum class Refusal : std::uint8_t {
     NothingToRedo,
     NothingToCopy,  // the new row holds nothing yet
     NoSound,        // the sound device took no sample: the read-back ended
-    NotSaved,       // the save failed; Outcome::Save says where and why
+    NotSaved,       // the save failed; Outcome::SaveFailed says where and why
     NotPrinted,     // the printer refused the pages
     NotAnAmount,    // a pasted line is neither an amount nor an equation
     NotARate,       // a tax rate the data file's rate line cannot hold
