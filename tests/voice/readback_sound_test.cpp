@@ -54,15 +54,20 @@ bool OnPath(const std::string& program) {
     return false;
 }
 
-// Starts a program with its output going to a file; its own process group, so that it and
-// whatever it starts can be ended together.
-pid_t Start(const std::vector<std::string>& argv, const std::string& out) {
+// Starts a program with its output going to a file, and its messages too unless err names a
+// file of their own; its own process group, so that it and whatever it starts can be ended
+// together.
+pid_t Start(const std::vector<std::string>& argv, const std::string& out,
+            const std::string& err = "") {
     const pid_t pid = fork();
     if (pid == 0) {
         setpgid(0, 0);
         const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int log =
+            err.empty() ? fd : open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
-        if (fd < 0 || null < 0 || dup2(null, 0) < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0) {
+        if (fd < 0 || log < 0 || null < 0 || dup2(null, 0) < 0 || dup2(fd, 1) < 0 ||
+            dup2(log, 2) < 0) {
             _exit(127);
         }
         std::vector<char*> args;
@@ -260,7 +265,7 @@ class SoundServer : public ::testing::Test {
                 break;
             }
             ASSERT_LT(Clock::now(), give_up) << "the sound server did not come up; its log:\n"
-                                             << ServerLog();
+                                             << Log("server.log");
             std::this_thread::sleep_for(100ms);
         }
         // Without ALSA's pulse plugin the default device cannot be opened.
@@ -278,7 +283,7 @@ class SoundServer : public ::testing::Test {
         recorder_ = Start({"parec", "-d", "null.monitor", "--raw", "--format=s16le",
                            "--rate=" + std::to_string(kRate), "--channels=1", "--latency-msec=20",
                            "--file-format=raw", "/dev/stdout"},
-                          dir_ + "/monitor.raw");
+                          dir_ + "/monitor.raw", dir_ + "/recorder.log");
         std::this_thread::sleep_for(500ms);
         ASSERT_EQ(waitpid(recorder_, nullptr, WNOHANG), 0) << "parec did not start";
     }
@@ -294,8 +299,9 @@ class SoundServer : public ::testing::Test {
         return data;
     }
 
-    std::string ServerLog() const {
-        std::ifstream in(dir_ + "/server.log");
+    // What the server or the recorder said: "server.log", "recorder.log".
+    std::string Log(const char* name) const {
+        std::ifstream in(dir_ + "/" + name);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
@@ -434,7 +440,8 @@ TEST_F(SoundServer, ReadBackIsHeardWholeFromTheFirstSample) {
             if (w >= fit.At && w < end) continue;
             ASSERT_LT(got[static_cast<size_t>(w)], 0.01 * loudest)
                 << "sound at " << w * kWindowMs << " ms of the recording, the read-back "
-                << "lying from " << fit.At * kWindowMs << " ms to " << end * kWindowMs << " ms";
+                << "lying from " << fit.At * kWindowMs << " ms to " << end * kWindowMs
+                << " ms; the recorder said: " << Log("recorder.log");
         }
     }
 }
